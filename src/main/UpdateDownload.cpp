@@ -1,0 +1,267 @@
+#include "main/UpdateDownload.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "main/ChecksumErrorReport.h"
+#include "main/ClientSession.h"
+#include "main/SafeName.h"
+#include "main/UpdateCatalog.h"
+#include "main/UpdateInstall.h"
+#include "support/Crc32.h"
+#include "support/Foundation.h"
+#include "support/IniFile.h"
+#include "support/PathUtil.h"
+#include "support/ProcessUtil.h"
+#include "support/UrlMonDownload.h"
+
+namespace qvn {
+
+namespace {
+
+constexpr std::string_view kAbortedText = "Der Updatevorgang wurde abgebrochen.";
+
+bool FileExists(const std::string& path) {
+  std::error_code ec;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+}
+
+void DeletePackage(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::remove(path, ec);
+}
+
+// The checksum text of a file; nothing when it exists but cannot be read.
+std::optional<std::string> ChecksumOf(const std::string& path) {
+  try {
+    return FileCrcText(path);
+  } catch (const ECrcOpenError&) {
+    return std::nullopt;
+  }
+}
+
+uint64_t FileSizeValue(const IniFile& ini, const std::string& module) {
+  return static_cast<uint64_t>(std::max<int32_t>(0, ini.ReadInteger("FileSize", module, 0)));
+}
+
+// Installs the progress handler of the download component for the length of
+// phase 1 and puts the earlier one back afterwards.
+class ProgressHandlerScope {
+ public:
+  ProgressHandlerScope(ClientSession& session, UpdateWorkingState& state)
+      : umd_(session.umd), saved_(std::move(session.umd.OnProgress)) {
+    if (session.backgroundMode) {
+      umd_.OnProgress = nullptr;
+      return;
+    }
+    umd_.OnProgress = [&session, &state](TUrlMonDownload&, std::uint32_t progress,
+                                         std::uint32_t max, std::uint32_t, bool& cancel) {
+      session.ui.SetProgress(GaugePercent(state.bytesDone, state.bytesTotal, progress, max), 100);
+      session.ui.Pump();
+      cancel = session.ui.CancelRequested();
+    };
+  }
+  ~ProgressHandlerScope() { umd_.OnProgress = std::move(saved_); }
+  ProgressHandlerScope(const ProgressHandlerScope&) = delete;
+  ProgressHandlerScope& operator=(const ProgressHandlerScope&) = delete;
+
+ private:
+  TUrlMonDownload& umd_;
+  TUrlMonDownload::TUrlMonDownloadProgress saved_;
+};
+
+class PhaseOne {
+ public:
+  PhaseOne(ClientSession& session, UpdateWorkingState& state)
+      : s_(session), state_(state), interactive_(!session.backgroundMode) {}
+
+  void Run() {
+    ProgressHandlerScope progress(s_, state_);
+    for (std::size_t row = 0; row < s_.updates.size(); ++row) {
+      if (!s_.updates[row].selected) continue;
+      HandleUpdate(row);
+      if (s_.ui.CancelRequested()) break;
+    }
+  }
+
+ private:
+  void HandleUpdate(std::size_t row) {
+    const UpdateEntry& entry = s_.updates[row];
+    SelectedUpdate update;
+    update.title = entry.title;
+    update.applicationId = entry.applicationId;
+    update.updateId = entry.updateId;
+    update.description = entry.description;
+    update.link = entry.link;
+    update.rowIndex = row;
+    update.installFolder =
+        IncludeSingleBackslash(s_.core.ReadString(entry.applicationId, setting::kInstallPath, ""));
+    const std::size_t selection = state_.selected.size();
+    state_.selected.push_back(update);
+    SelectedUpdate& current = state_.selected.back();
+
+    ShowStatus(s_, "Updates für " + current.title + "\rwerden heruntergeladen");
+    if (interactive_) s_.ui.SetProgress(0, 100);
+
+    const IniFile ini = IniFile::Load(UpdateIniPath(s_, current.applicationId, current.updateId));
+    current.execAfterInstall = ini.ReadText("Info", "ExecAfterInstall");
+    CollectNeededModules(ini, current, selection);
+
+    state_.bytesDone = 0;
+    state_.bytesTotal = 0;
+    for (const std::string& module : current.modules) state_.bytesTotal += FileSizeValue(ini, module);
+
+    for (std::size_t m = 0; m < current.modules.size(); ++m) {
+      if (!HandleModule(ini, current, m)) break;
+    }
+  }
+
+  void AddNeeded(SelectedUpdate& update, std::size_t selection, const std::string& module) {
+    state_.modules.push_back({module, selection});
+    update.modules.push_back(module);
+  }
+
+  void CollectNeededModules(const IniFile& ini, SelectedUpdate& update, std::size_t selection) {
+    // Installed files are looked at only below a known install folder and
+    // under a bare name; any other module is needed (and fails unfetched).
+    const bool folderKnown = !update.installFolder.empty();
+    for (const std::string& module : ini.KeyNames("BuildLayout")) {
+      std::string version;
+      if (folderKnown && IsSafeLocalName(module)) {
+        version = s_.services.fileVersionText(update.installFolder + module);
+      }
+      if (version != ini.ReadText("BuildLayout", module)) AddNeeded(update, selection, module);
+    }
+    for (const std::string& module : ini.KeyNames("BinaryLayout")) {
+      std::optional<std::string> crc = "00000000";
+      if (folderKnown && IsSafeLocalName(module)) crc = ChecksumOf(update.installFolder + module);
+      // An installed file that cannot be read cannot be shown to be current.
+      if (!crc || *crc != ini.ReadText("BinaryLayout", module)) AddNeeded(update, selection, module);
+    }
+  }
+
+  // False when the module loop ends here.
+  bool HandleModule(const IniFile& ini, const SelectedUpdate& update, std::size_t m) {
+    const std::string& module = update.modules[m];
+    bool failed = false;
+    std::string packagePath;
+
+    if (!IsSafeLocalName(module)) {
+      Fail("Download fehlgeschlagen: " + module);
+      failed = true;
+    } else {
+      packagePath = UpdateCacheFolder(s_, update.applicationId, update.updateId) + module + ".upd";
+      if (!FileExists(packagePath)) {
+        s_.umd.URL = s_.places.serverUrl + ProductServerFolder(update.applicationId) + "/" +
+                     update.updateId + "_" + module + ".upd";
+        s_.umd.Filename = packagePath;
+        if (!s_.umd.Download()) {
+          Fail("Download fehlgeschlagen: " + module);
+          failed = true;
+        }
+      }
+    }
+    state_.bytesDone += FileSizeValue(ini, module);
+
+    if (!failed) {
+      const std::string expected = ini.ReadText("Signature", module);
+      // A package that cannot be opened for checksumming fails like a wrong one.
+      const std::optional<std::string> received = ChecksumOf(packagePath);
+      if (!received || *received != expected) {
+        Fail("Modulsignatur fehlerhaft: " + module);
+        failed = true;
+        (void)WriteChecksumErrorReport(
+            s_.places.desktopFolder, ChecksumErrorReportName(update.rowIndex, m),
+            {update.title, update.applicationId, update.updateId, module, packagePath, expected,
+             received.value_or("")});
+      }
+    }
+
+    if (s_.ui.CancelRequested()) {
+      if (!packagePath.empty()) DeletePackage(packagePath);
+      return false;
+    }
+    if (failed) {
+      if (!packagePath.empty()) DeletePackage(packagePath);
+      if (interactive_) {
+        s_.ui.ShowMessageBox("Beim Herunterladen der Update-Komponenten für\r\n" + update.title +
+                             " ist ein Fehler aufgetreten:\r\n\r\n" + state_.failureText);
+      }
+      return false;
+    }
+    s_.ui.Pump();
+    return true;
+  }
+
+  void Fail(std::string text) {
+    state_.allOk = false;
+    state_.failureText = std::move(text);
+  }
+
+  ClientSession& s_;
+  UpdateWorkingState& state_;
+  const bool interactive_;
+};
+
+}  // namespace
+
+void ShowStatus(ClientSession& session, std::string_view text) {
+  if (session.backgroundMode) return;
+  session.ui.ShowStatus(std::string(text) + "...");
+  session.ui.Pump();
+}
+
+void FinishOperation(ClientSession& session, std::string_view message, bool backToStart) {
+  if (session.backgroundMode) return;
+  if (!message.empty()) session.ui.ShowMessageBox(std::string(message));
+  if (backToStart) session.ui.ShowPage(kPageStart);
+}
+
+void AbortOperation(ClientSession& session) { FinishOperation(session, kAbortedText, true); }
+
+long long GaugePercent(std::uint64_t bytesDone, std::uint64_t bytesTotal, std::uint64_t progress,
+                       std::uint64_t packageMax) {
+  std::uint64_t percent = 0;
+  if (bytesTotal > 0) {
+    percent = (bytesDone + progress) * 100 / bytesTotal;
+  } else if (packageMax > 0) {
+    percent = progress * 100 / packageMax;
+  }
+  return static_cast<long long>(std::min<std::uint64_t>(percent, 100));
+}
+
+std::string ChecksumErrorReportName(std::size_t row, std::size_t module) {
+  return "Update Service Error " + std::to_string(row) + "-" + std::to_string(module) + ".txt";
+}
+
+void InstallSelectedUpdates(ClientSession& session) {
+  ClientUi& ui = session.ui;
+  if (!session.backgroundMode) {
+    ShowStatus(session, "Update wird vorbereitet");
+    ui.SetCancelButton("Abbrechen", 0);
+    ui.SetProgress(0, 100);
+    ui.ClearCancelRequest();
+    ui.ShowPage(kPageProgress);
+    WaitProcessing(1000, [&ui] { ui.Pump(); });
+  }
+
+  // The working state lives until this operation ends; every end below goes
+  // through FinishOperation.
+  UpdateWorkingState state;
+  PhaseOne(session, state).Run();
+
+  if (ui.CancelRequested()) {
+    AbortOperation(session);
+  } else if (session.backgroundMode) {
+    FinishOperation(session, "", true);
+  } else if (state.allOk) {
+    InstallDownloadedUpdates(session, state);
+  } else {
+    FinishOperation(session, "", true);
+  }
+}
+
+}  // namespace qvn
