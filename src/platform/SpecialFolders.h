@@ -23,8 +23,9 @@ std::string HomeFolder();
 // The user's private temporary folder below $TMPDIR (absolute), else /tmp:
 // "<base>/kalvorn-<uid>", created with mode 0700. A folder of that name that
 // is a symbolic link, is not a folder, belongs to another user or is open to
-// others is never used: a fresh private folder "<base>/kalvorn-<uid>.XXXXXX"
-// is made instead. Empty when no private folder can be made.
+// others is never used: the next of "<base>/kalvorn-<uid>-1" .. "-9" that is
+// (or can be made) private is taken instead, and when none is, a fresh
+// "<base>/kalvorn-<uid>.XXXXXX". Empty when no private folder can be made.
 std::string UserTempFolder();
 // The same below an explicit base folder.
 std::string PrivateTempFolderBelow(std::string_view base);

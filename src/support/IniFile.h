@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace qvn {
@@ -55,10 +56,12 @@ class IniFile {
   struct Section {
     std::string name;
     std::vector<Entry> entries;
+    std::unordered_map<std::string, std::size_t> index;  // folded key -> entry
   };
   const Section* Find(std::string_view section) const;
   Section& FindOrAdd(std::string_view name);
   std::vector<Section> sections_;
+  std::unordered_map<std::string, std::size_t> index_;  // folded name -> section
 };
 
 // Profile-service style one-shot reads (each parses the file).
