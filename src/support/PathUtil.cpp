@@ -87,10 +87,7 @@ std::string LongFolderPath(std::string_view folder) {
 
 std::string IncludeSingleBackslash(std::string_view path) {
   if (path.empty()) return {};
-  std::string out(path);
-  if (out.back() != '/') out.push_back('/');
-  if (out.size() >= 2 && out[out.size() - 2] == '/') out.pop_back();
-  return out;
+  return StripTrailingBackslashes(path) + "/";
 }
 
 std::string StripTrailingBackslashes(std::string_view path) {

@@ -24,8 +24,8 @@ std::string GetProgramFolder(bool longForm = true);
 // case from exactly one existing entry takes that entry's name), with
 // trailing slash. Components not found are kept as given.
 std::string LongFolderPath(std::string_view folder);
-// Empty stays empty; otherwise ends in exactly one "/" more than the path
-// had ("a" -> "a/", "a//" -> "a/").
+// Empty stays empty; otherwise the path ending in exactly one "/"
+// ("a" -> "a/", "a//" -> "a/", "/" -> "/").
 std::string IncludeSingleBackslash(std::string_view path);
 // Removes every "/" at the end.
 std::string StripTrailingBackslashes(std::string_view path);
