@@ -75,7 +75,7 @@ class TFoundation {
 
   // "Software\<AppFirm>\<AppSuiteName>" below HKEY_CURRENT_USER.
   std::string SettingsKey() const;
-  platform::Registry& Registry() const { return *registry_; }
+  platform::Registry& GetRegistry() const { return *registry_; }
 
   // Writes give false when the value could not be written (the section cannot
   // be created or the hive cannot be saved); callers may ignore it.

@@ -79,7 +79,7 @@ class T_Blowfish {
 std::string EncodeCipherText(std::string_view bytes);
 // The inverse. At the first character outside the alphabet decoding stops and
 // the result is the bytes so far + "|DECRYPT ERROR #9: " + the character's code
-// in decimal (the byte's value; for UTF-8 text, the code point of the character).
+// in decimal (the value of that byte).
 std::string DecodeCipherText(std::string_view text);
 
 // Text-level operations on the process's shared cipher (one per thread), in ECB
