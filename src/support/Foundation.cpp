@@ -198,12 +198,20 @@ TDateTime TFoundation::ReadTime(std::string_view section, std::string_view key,
 
 // ------------------------------------------------------------------ secrets
 
+bool TFoundation::SecretFits(std::string_view text) {
+  if (Utf8ToUtf16(text).size() >= 256) return false;
+  // Padding makes whole 8-byte blocks; the text form has 4 characters per 3
+  // bytes; the stored form ends in a zero byte.
+  const std::size_t padded = (Utf8ToCp1252(text).size() / 8 + 1) * 8;
+  const std::size_t encoded = (padded * 4 + 2) / 3;
+  return encoded + 1 <= kSecretBytes;
+}
+
 bool TFoundation::WriteSecret(std::string_view section, std::string_view key,
                               std::string_view text) {
-  if (Utf8ToUtf16(text).size() >= 256) return false;
+  if (!SecretFits(text)) return false;
   const std::string cipher = EncryptText(text, Utf8ToCp1252(appUid_), SecretKeyBytes(), false);
   // The stored form is the ciphertext reversed, followed by a zero byte.
-  if (cipher.size() + 1 > kSecretBytes) return false;
   std::vector<uint8_t> buffer(kSecretBytes, 0);
   std::copy(cipher.rbegin(), cipher.rend(), buffer.begin());
   return registry_->WriteBinary(KeyOf(section), key, buffer);

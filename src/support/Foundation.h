@@ -111,6 +111,8 @@ class TFoundation {
   // written and the result is false. Characters without a Windows-1252 byte
   // are kept as "?".
   bool WriteSecret(std::string_view section, std::string_view key, std::string_view text);
+  // Whether WriteSecret would store the text (its length alone decides).
+  static bool SecretFits(std::string_view text);
   // Missing value or first byte zero: empty text.
   std::string ReadSecret(std::string_view section, std::string_view key) const;
 
