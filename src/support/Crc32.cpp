@@ -10,6 +10,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace qvn {
 namespace {
 
@@ -61,8 +65,9 @@ class FileDescriptor {
 
 }  // namespace
 
-void CrcUpdate(const void* bytes, std::size_t count, uint32_t& crcRegister) {
-  const auto* p = static_cast<const unsigned char*>(bytes);
+namespace {
+
+void CrcUpdateTables(const unsigned char* p, std::size_t count, uint32_t& crcRegister) {
   uint32_t r = crcRegister;
   while (count > 0 && (reinterpret_cast<std::uintptr_t>(p) & 7u) != 0) {
     r = kTables[0][(r ^ *p++) & 0xFFu] ^ (r >> 8);
@@ -81,6 +86,107 @@ void CrcUpdate(const void* bytes, std::size_t count, uint32_t& crcRegister) {
     --count;
   }
   crcRegister = r;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define QVN_CRC_FOLDING 1
+
+// Carry-less multiplication folds the data 64 bytes at a time. Each 128-bit
+// lane, loaded little-endian, holds a polynomial whose bit t is the coefficient
+// of x^(127-t) (bit-reflected, like the register). Moving a lane d bits further
+// along the message multiplies it by x^d; modulo the polynomial that is the sum
+// of its two 64-bit halves times (x^(d+64) mod P) and (x^d mod P). A carry-less
+// product of two reflected 64-bit operands comes out multiplied by x once more,
+// so the constants hold x^(d+63) and x^(d-1) mod P, reflected, in the upper 32
+// bits of each 64-bit half.
+constexpr uint64_t ReflectedPowerOfX(unsigned n) {
+  uint64_t r = 1;  // x^0, in the plain (not reflected) bit order
+  for (unsigned i = 0; i < n; ++i) {
+    r <<= 1;
+    if (r & (uint64_t{1} << 32)) r ^= 0x104C11DB7u;
+  }
+  uint32_t reflected = 0;
+  for (int bit = 0; bit < 32; ++bit) {
+    if (r & (uint64_t{1} << bit)) reflected |= 1u << (31 - bit);
+  }
+  return uint64_t{reflected} << 32;
+}
+
+constexpr uint64_t kFold512Low = ReflectedPowerOfX(512 + 63);
+constexpr uint64_t kFold512High = ReflectedPowerOfX(512 - 1);
+constexpr uint64_t kFold128Low = ReflectedPowerOfX(128 + 63);
+constexpr uint64_t kFold128High = ReflectedPowerOfX(128 - 1);
+
+__attribute__((target("pclmul,sse2"))) inline __m128i Fold(__m128i lane, __m128i constants) {
+  return _mm_xor_si128(_mm_clmulepi64_si128(lane, constants, 0x00),
+                       _mm_clmulepi64_si128(lane, constants, 0x11));
+}
+
+inline __m128i Load(const unsigned char* p) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+// Folds count bytes (at least 64) into the register; the last count % 16
+// bytes go through the tables.
+__attribute__((target("pclmul,sse2"))) void CrcUpdateFolding(const unsigned char* p,
+                                                            std::size_t count,
+                                                            uint32_t& crcRegister) {
+  const __m128i k512 = _mm_set_epi64x(static_cast<long long>(kFold512High),
+                                      static_cast<long long>(kFold512Low));
+  const __m128i k128 = _mm_set_epi64x(static_cast<long long>(kFold128High),
+                                      static_cast<long long>(kFold128Low));
+  // The register folds into the first four bytes of the data.
+  __m128i x0 = _mm_xor_si128(Load(p), _mm_cvtsi32_si128(static_cast<int>(crcRegister)));
+  __m128i x1 = Load(p + 16);
+  __m128i x2 = Load(p + 32);
+  __m128i x3 = Load(p + 48);
+  p += 64;
+  count -= 64;
+  while (count >= 64) {
+    x0 = _mm_xor_si128(Fold(x0, k512), Load(p));
+    x1 = _mm_xor_si128(Fold(x1, k512), Load(p + 16));
+    x2 = _mm_xor_si128(Fold(x2, k512), Load(p + 32));
+    x3 = _mm_xor_si128(Fold(x3, k512), Load(p + 48));
+    p += 64;
+    count -= 64;
+  }
+  __m128i x = _mm_xor_si128(Fold(x0, k128), x1);
+  x = _mm_xor_si128(Fold(x, k128), x2);
+  x = _mm_xor_si128(Fold(x, k128), x3);
+  while (count >= 16) {
+    x = _mm_xor_si128(Fold(x, k128), Load(p));
+    p += 16;
+    count -= 16;
+  }
+  // What is left is a 128-bit message; its remainder is the register.
+  alignas(16) unsigned char rest[16];
+  _mm_store_si128(reinterpret_cast<__m128i*>(rest), x);
+  uint32_t r = 0;
+  CrcUpdateTables(rest, sizeof rest, r);
+  CrcUpdateTables(p, count, r);
+  crcRegister = r;
+}
+
+bool HasFolding() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse2");
+  }();
+  return has;
+}
+#endif
+
+}  // namespace
+
+void CrcUpdate(const void* bytes, std::size_t count, uint32_t& crcRegister) {
+  const auto* p = static_cast<const unsigned char*>(bytes);
+#ifdef QVN_CRC_FOLDING
+  if (count >= 256 && HasFolding()) {
+    CrcUpdateFolding(p, count, crcRegister);
+    return;
+  }
+#endif
+  CrcUpdateTables(p, count, crcRegister);
 }
 
 uint32_t CrcOfBytes(std::string_view bytes) {
