@@ -39,7 +39,9 @@ class HttpSession {
 
   // GETs url into sink. The URL is first made safe for the request line
   // (NormalizeUrl). A session may be used for many requests in turn; it then
-  // reuses its connection.
+  // reuses its connection. maxBytes caps the body: a longer one fails. An
+  // exception thrown by the sink or the progress check ends the transfer and
+  // is passed on to the caller.
   [[nodiscard]] TransferStatus Get(std::string_view url, DownloadSink& sink,
                                    const ProgressCheck& progress = {},
                                    std::uint64_t maxBytes = UINT64_MAX);
