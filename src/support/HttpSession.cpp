@@ -1,6 +1,7 @@
 #include "support/HttpSession.h"
 
 #include <algorithm>
+#include <chrono>
 #include <exception>
 
 #include "support/UrlEncode.h"
@@ -13,8 +14,14 @@ namespace {
 // small enough that a fetch lets the window process events often.
 constexpr long kReceiveBuffer = 128 * 1024;
 
+using Clock = std::chrono::steady_clock;
+
 struct TransferState {
   DownloadSink* sink = nullptr;
+  Clock::duration stallLimit{};
+  Clock::time_point lastArrival = Clock::now();
+  std::uint64_t lastReceived = 0;
+  bool stalled = false;
   const ProgressCheck* progress = nullptr;
   std::uint64_t maxBytes = UINT64_MAX;
   std::uint64_t received = 0;
@@ -41,13 +48,23 @@ size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   return len;
 }
 
-// Returns non-zero to cancel.
+// Called often while bytes arrive and about once a second while none do.
+// Returns non-zero to abort: on a stall or when the progress check cancels.
 int ReportProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
                    curl_off_t) {
   auto* state = static_cast<TransferState*>(user);
+  const auto now = static_cast<std::uint64_t>(std::max<curl_off_t>(downloaded, 0));
+  const Clock::time_point time = Clock::now();
+  if (now != state->lastReceived) {
+    state->lastReceived = now;
+    state->lastArrival = time;
+  } else if (time - state->lastArrival > state->stallLimit) {
+    state->stalled = true;
+    return 1;
+  }
+  if (!*state->progress) return 0;
   try {
     const auto total = static_cast<std::uint64_t>(std::max<curl_off_t>(downloadTotal, 0));
-    const auto now = static_cast<std::uint64_t>(std::max<curl_off_t>(downloaded, 0));
     if (!(*state->progress)(now, total)) {
       state->cancelled = true;
       return 1;
@@ -88,6 +105,7 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   state.sink = &sink;
   state.progress = &progress;
   state.maxBytes = maxBytes;
+  state.stallLimit = options_.stallTimeout;
 
   // Always from the server, never from a cache on the way.
   curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
@@ -96,14 +114,12 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   if (!headerList) return TransferStatus::Failed;
 
   const std::string address = NormalizeUrl(url);
-  const long stallSeconds = std::max<long>(1, static_cast<long>(options_.stallTimeout.count()));
   Setter set(h);
   set(CURLOPT_URL, address.c_str())(CURLOPT_HTTPGET, 1L)(CURLOPT_NOSIGNAL, 1L)
      (CURLOPT_PROTOCOLS_STR, "http,https")(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
      (CURLOPT_FOLLOWLOCATION, 1L)(CURLOPT_MAXREDIRS, options_.maxRedirects)
      (CURLOPT_USERAGENT, options_.userAgent.c_str())(CURLOPT_HTTPHEADER, headerList.get())
      (CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()))
-     (CURLOPT_LOW_SPEED_LIMIT, 1L)(CURLOPT_LOW_SPEED_TIME, stallSeconds)
      (CURLOPT_BUFFERSIZE, kReceiveBuffer)
      (CURLOPT_WRITEFUNCTION, &WriteBody)(CURLOPT_WRITEDATA, static_cast<void*>(&state));
   if (maxBytes < static_cast<std::uint64_t>(INT64_MAX)) {
@@ -111,13 +127,8 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   } else {
     set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t{0});
   }
-  if (progress) {
-    set(CURLOPT_XFERINFOFUNCTION, &ReportProgress)(CURLOPT_XFERINFODATA,
-                                                   static_cast<void*>(&state))(CURLOPT_NOPROGRESS,
-                                                                               0L);
-  } else {
-    set(CURLOPT_NOPROGRESS, 1L);
-  }
+  set(CURLOPT_XFERINFOFUNCTION, &ReportProgress)(CURLOPT_XFERINFODATA, static_cast<void*>(&state))
+     (CURLOPT_NOPROGRESS, 0L);
   if (!set.Ok()) return TransferStatus::Failed;
 
   const CURLcode code = curl_easy_perform(h);

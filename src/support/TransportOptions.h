@@ -15,9 +15,9 @@ struct TransportOptions {
   std::string userAgent;
   // Longest wait for the connection (name lookup and TCP/TLS set-up included).
   std::chrono::milliseconds connectTimeout{15000};
-  // A transfer that receives less than one byte a second for this long is
-  // aborted: a server that stops answering cannot hang the client.
-  std::chrono::seconds stallTimeout{30};
+  // A transfer that receives no byte for this long is aborted: a server that
+  // stops answering cannot hang the client. Checked about once a second.
+  std::chrono::milliseconds stallTimeout{30000};
   // Largest body kept in memory by a fetch; a larger body is a failure.
   std::size_t maxBodyBytes = std::size_t{64} << 20;
   // Largest file a download writes; its progress counts are 32-bit.
