@@ -108,15 +108,15 @@ std::optional<std::vector<ResourceEntry>> ReadResourceDirectory(const FileReader
   const auto ids = in.U16(base + dir + 14);
   if (!named || !ids) return std::nullopt;
   const uint32_t count = uint32_t{*named} + *ids;
+  const auto raw = in.Bytes(base + dir + 16, std::size_t{count} * 8);  // one read for all entries
+  if (!raw) return std::nullopt;
+  auto u32 = [&](std::size_t at) {
+    return uint32_t{(*raw)[at]} | (uint32_t{(*raw)[at + 1]} << 8) | (uint32_t{(*raw)[at + 2]} << 16) |
+           (uint32_t{(*raw)[at + 3]} << 24);
+  };
   std::vector<ResourceEntry> entries;
   entries.reserve(count);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint64_t at = base + dir + 16 + uint64_t{i} * 8;
-    const auto id = in.U32(at);
-    const auto target = in.U32(at + 4);
-    if (!id || !target) return std::nullopt;
-    entries.push_back({*id, *target});
-  }
+  for (uint32_t i = 0; i < count; ++i) entries.push_back({u32(i * 8), u32(i * 8 + 4)});
   return entries;
 }
 
