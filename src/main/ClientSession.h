@@ -18,11 +18,25 @@ namespace qvn {
 
 namespace platform {
 class Registry;
-}
-class TFoundation;      // settings store
-class TQuickDatabase;   // keyed record store ("qvnm")
-class TZipExtractor;    // module package extraction
-class TUrlMonDownload;  // package download with progress and cancel
+class Locale;
+}  // namespace platform
+class TFoundation;      // settings store (support/Foundation.h)
+class TQuickDatabase;   // keyed record store "qvnm" (messages/QuickDatabase.h)
+class TZipExtractor;    // module package extraction (support/ZipExtractor.h)
+class TUrlMonDownload;  // package download with progress and cancel (support/UrlMonDownload.h)
+class WebFetch;         // whole-body fetches (support/WebFetch.h)
+
+// The components a session works with; they outlive it.
+struct ClientComponents {
+  ClientUi& ui;
+  platform::Registry& registry;
+  TFoundation& core;
+  TQuickDatabase& qdbm;
+  TZipExtractor& zip;
+  TUrlMonDownload& umd;
+  WebFetch& web;
+  const platform::Locale& locale;  // short date format, number separators
+};
 
 // The user's settings as read at start (defaults as the settings store gives them).
 struct ClientSettings {
@@ -60,14 +74,14 @@ struct SessionPlaces {
   std::string tempFolder;        // the user's private temporary folder, ends in "/"
   std::string desktopFolder;     // ends in "/"; empty when unknown
   std::string serverUrl;         // update server base URL, ends in "/"
+  std::string autostartFolder;   // where the Run value is mirrored as an autostart entry
 };
 
 class ClientSession {
  public:
-  ClientSession(ClientUi& ui, platform::Registry& registry, TFoundation& core,
-                TQuickDatabase& qdbm, TZipExtractor& zip, TUrlMonDownload& umd,
-                SessionServices services, SessionPlaces places)
-      : ui(ui), registry(registry), core(core), qdbm(qdbm), zip(zip), umd(umd),
+  ClientSession(const ClientComponents& parts, SessionServices services, SessionPlaces places)
+      : ui(parts.ui), registry(parts.registry), core(parts.core), qdbm(parts.qdbm),
+        zip(parts.zip), umd(parts.umd), web(parts.web), locale(parts.locale),
         services(std::move(services)), places(std::move(places)) {}
 
   ClientSession(const ClientSession&) = delete;
@@ -80,6 +94,8 @@ class ClientSession {
   TQuickDatabase& qdbm;
   TZipExtractor& zip;
   TUrlMonDownload& umd;
+  WebFetch& web;
+  const platform::Locale& locale;
   SessionServices services;
   SessionPlaces places;
 
