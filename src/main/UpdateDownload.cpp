@@ -125,19 +125,28 @@ class PhaseOne {
   }
 
   void CollectNeededModules(const IniFile& ini, SelectedUpdate& update, std::size_t selection) {
-    // Installed files are looked at only below a known install folder and
-    // under a bare name; any other module is needed (and fails unfetched).
+    // A module name that would lead outside the install folder is always
+    // needed, and fails unfetched. Installed files are looked at only below a
+    // known install folder; without one every file counts as missing.
     const bool folderKnown = !update.installFolder.empty();
     for (const std::string& module : ini.KeyNames("BuildLayout")) {
+      if (!IsSafeLocalName(module)) {
+        AddNeeded(update, selection, module);
+        continue;
+      }
       std::string version;
-      if (folderKnown && IsSafeLocalName(module)) {
+      if (folderKnown && s_.services.fileVersionText) {
         version = s_.services.fileVersionText(update.installFolder + module);
       }
       if (version != ini.ReadText("BuildLayout", module)) AddNeeded(update, selection, module);
     }
     for (const std::string& module : ini.KeyNames("BinaryLayout")) {
+      if (!IsSafeLocalName(module)) {
+        AddNeeded(update, selection, module);
+        continue;
+      }
       std::optional<std::string> crc = "00000000";
-      if (folderKnown && IsSafeLocalName(module)) crc = ChecksumOf(update.installFolder + module);
+      if (folderKnown) crc = ChecksumOf(update.installFolder + module);
       // An installed file that cannot be read cannot be shown to be current.
       if (!crc || *crc != ini.ReadText("BinaryLayout", module)) AddNeeded(update, selection, module);
     }
