@@ -53,6 +53,9 @@ int main() {
   const fs::path root = pattern;
 
   httplib::Server server;
+  // Header and body go out in separate writes: without this, Nagle's
+  // algorithm and the client's delayed ACK add ~40 ms to each reused-connection answer.
+  server.set_tcp_nodelay(true);
   server.Get(R"(/([^/]+)/layout\.dat)", [](const httplib::Request&, httplib::Response& res) {
     res.set_content("UPD00001", "application/octet-stream");
   });

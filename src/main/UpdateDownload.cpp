@@ -5,6 +5,7 @@
 #include <optional>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "main/ChecksumErrorReport.h"
 #include "main/ClientSession.h"
@@ -75,13 +76,15 @@ class ProgressHandlerScope {
 
 class PhaseOne {
  public:
+  // The rows are taken as they are now: the window stays responsive while
+  // the phase runs, and nothing it does may change the list being worked on.
   PhaseOne(ClientSession& session, UpdateWorkingState& state)
-      : s_(session), state_(state), interactive_(!session.backgroundMode) {}
+      : s_(session), state_(state), rows_(session.updates), interactive_(!session.backgroundMode) {}
 
   void Run() {
     ProgressHandlerScope progress(s_, state_);
-    for (std::size_t row = 0; row < s_.updates.size(); ++row) {
-      if (!s_.updates[row].selected) continue;
+    for (std::size_t row = 0; row < rows_.size(); ++row) {
+      if (!rows_[row].selected) continue;
       HandleUpdate(row);
       if (s_.ui.CancelRequested()) break;
     }
@@ -89,7 +92,7 @@ class PhaseOne {
 
  private:
   void HandleUpdate(std::size_t row) {
-    const UpdateEntry& entry = s_.updates[row];
+    const UpdateEntry& entry = rows_[row];
     SelectedUpdate update;
     update.title = entry.title;
     update.applicationId = entry.applicationId;
@@ -212,6 +215,7 @@ class PhaseOne {
 
   ClientSession& s_;
   UpdateWorkingState& state_;
+  const std::vector<UpdateEntry> rows_;
   const bool interactive_;
 };
 

@@ -284,6 +284,21 @@ TEST_F(UpdateInstallTest, CancelDuringExtractionKeepsWhatWasExtractedButRecordsN
   EXPECT_FALSE(fs::exists(session->historyFile));
 }
 
+TEST_F(UpdateInstallTest, ListChangedWhileDownloadingDoesNotDisturbTheOperation) {
+  PublishBoth();
+  RefreshUpdateCatalog(*session);
+  // The user opens the updates page again while the packages come in.
+  ui.onPump = [this] {
+    if (!ui.statuses.empty() && ui.statuses.back().rfind("Updates für", 0) == 0) {
+      session->updates.clear();
+    }
+  };
+  InstallSelectedUpdates(*session);
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(ReadAll(prod1 / "alpha.dll"), "alpha library v2");
+  EXPECT_EQ(ReadAll(prod2 / "beta.dll"), "beta library v2");
+}
+
 TEST_F(UpdateInstallTest, ProgramFolderNotWritableInstallsNothing) {
   PublishBoth();
   session->appFolderWritable = false;
