@@ -88,7 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
         OfferCase{"NineBytes", nullptr, OfferCase::NoLayoutId, "AAAA0001\n", false},
         OfferCase{"Empty", nullptr, OfferCase::NoLayoutId, "", false},
         OfferCase{"LeadsOutOfCache", nullptr, OfferCase::NoLayoutId, "../../x1", false},
-        OfferCase{"Separator", nullptr, OfferCase::NoLayoutId, "AAAA/001", false}),
+        OfferCase{"Separator", nullptr, OfferCase::NoLayoutId, "AAAA/001", false},
+        OfferCase{"ControlBytes", nullptr, OfferCase::NoLayoutId, "AAAA\x01\x02\x03\x04", false},
+        // Not hexadecimal, but a usable name: the server's current update.
+        OfferCase{"NotHex", nullptr, OfferCase::NoLayoutId, "ZZZZ-zz!", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpdateCatalogTest, MissingLayoutFileMeansNoUpdate) {

@@ -93,7 +93,8 @@ class UpdateFixture : public ::testing::Test {
 
     SessionServices services;
     services.installedProducts = [] { return std::vector<std::string>{}; };
-    services.updateIdLocal = [](const std::string& app) { return app == kApp1 ? "LOC1" : "LOC2"; };
+    // Product 2's text holds characters that would change the report's query.
+    services.updateIdLocal = [](const std::string& app) { return app == kApp1 ? "LOC1" : "L 2&x=1"; };
     services.shellOpen = [this](const std::string& file, const std::string& parameters) {
       started.push_back(file + "|" + parameters);
       return true;

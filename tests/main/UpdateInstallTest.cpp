@@ -82,7 +82,7 @@ TEST_F(UpdateInstallTest, InstallsRecordsAndReportsEverySelectedUpdate) {
   // The report carries update ID and local update text back to back; the
   // named program is started from the install folder.
   EXPECT_EQ(CountRequests("/ok.php?v=AAAA0002LOC1"), 1);
-  EXPECT_EQ(CountRequests("/ok.php?v=BBBB0002LOC2"), 1);
+  EXPECT_EQ(CountRequests("/ok.php?v=BBBB0002L 2&x=1"), 1);
   EXPECT_EQ(started, std::vector<std::string>{(prod1 / "alpha.exe").string() + "|"});
 
   // The progress page, from start to success notice.
@@ -133,7 +133,7 @@ TEST_F(UpdateInstallTest, OnlyDifferingModulesAreFetchedAndUnneededUpdatesStillR
       SplitFields(Cp1252ToUtf8(ReadAll(LogFilePath(*session, kApp2, "BBBB0003"))));
   ASSERT_EQ(log.size(), 6u);
   EXPECT_EQ(log[5], "");
-  EXPECT_EQ(CountRequests("/ok.php?v=BBBB0003LOC2"), 1);
+  EXPECT_EQ(CountRequests("/ok.php?v=BBBB0003L 2&x=1"), 1);
 }
 
 TEST_F(UpdateInstallTest, WrongChecksumIsReportedOnTheDesktopAndNothingInstalled) {
@@ -257,7 +257,8 @@ TEST_P(ExtractionFailureTest, EndsWithTheExtractionMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packages, ExtractionFailureTest,
-                         ::testing::Values("WrongPassword", "NotAnArchive"));
+                         ::testing::Values("WrongPassword", "NotAnArchive"),
+                         [](const auto& info) { return std::string(info.param); });
 
 TEST_F(UpdateInstallTest, CancelDuringDownloadLeavesNoPackage) {
   PublishBoth();
