@@ -62,7 +62,9 @@ TEST_P(UpdateOfferTest, OffersWhatIsNotInstalled) {
   const OfferCase& c = GetParam();
   fs::path folder = PrepareProduct1();
   PublishLayout(kApp1, c.layoutBody);
-  if (c.recordedUpdateId) ASSERT_TRUE(core->WriteString(kApp1, setting::kUpdateID, c.recordedUpdateId));
+  if (c.recordedUpdateId) {
+    ASSERT_TRUE(core->WriteString(kApp1, setting::kUpdateID, c.recordedUpdateId));
+  }
   if (c.layoutId != OfferCase::NoLayoutId) {
     ASSERT_TRUE(core->WriteString(kApp1, setting::kLayoutID, InstallationFingerprint(folder)));
   }
