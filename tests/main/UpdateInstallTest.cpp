@@ -300,6 +300,37 @@ TEST_F(UpdateInstallTest, ListChangedWhileDownloadingDoesNotDisturbTheOperation)
   EXPECT_EQ(ReadAll(prod2 / "beta.dll"), "beta library v2");
 }
 
+TEST_F(UpdateInstallTest, DamagedCachedPackageIsDroppedAndFetchedAgainNextTime) {
+  PublishUpdate(kApp1, "AAAA0002", "Alpha", "alpha.dll", "alpha library v2");
+  RefreshUpdateCatalog(*session);
+  WriteAll(CacheFolder(kApp1, "AAAA0002") / "alpha.dll.upd", "left over from an earlier attempt");
+  InstallSelectedUpdates(*session);
+  ASSERT_EQ(ui.messageBoxes.size(), 1u);
+  EXPECT_NE(ui.messageBoxes[0].find("Modulsignatur fehlerhaft: alpha.dll"), std::string::npos);
+  EXPECT_TRUE(fs::exists(desktop / "Update Service Error 0-0.txt"));
+  EXPECT_EQ(CountRequests(".upd"), 0);  // the cached package was taken as it was
+  EXPECT_FALSE(fs::exists(CacheFolder(kApp1, "AAAA0002") / "alpha.dll.upd"));
+
+  ui.messageBoxes.clear();
+  RefreshAndInstall();
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(CountRequests(".upd"), 1);
+  EXPECT_EQ(ReadAll(prod1 / "alpha.dll"), "alpha library v2");
+}
+
+TEST_F(UpdateInstallTest, NothingCheckedStillEndsWithTheSuccessNotice) {
+  PublishBoth();
+  RefreshUpdateCatalog(*session);
+  SetUpdateChecked(*session, 0, false);
+  SetUpdateChecked(*session, 1, false);
+  InstallSelectedUpdates(*session);
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(ui.cancelButton, (std::pair<std::string, int>{"OK", 1}));
+  EXPECT_EQ(CountRequests(".upd"), 0);
+  EXPECT_FALSE(Recorded(kApp1));
+  EXPECT_FALSE(Recorded(kApp2));
+}
+
 TEST_F(UpdateInstallTest, ProgramFolderNotWritableInstallsNothing) {
   PublishBoth();
   session->appFolderWritable = false;
