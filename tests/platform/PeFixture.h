@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace qvn::testing {
 
 struct StringTable {
@@ -37,21 +39,5 @@ struct PeOptions {
 };
 
 std::vector<uint8_t> BuildPe(const std::vector<uint8_t>& versionBlock, PeOptions options = {});
-
-void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
-
-// A fresh folder below the test temporary folder, removed by the destructor.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace qvn::testing
