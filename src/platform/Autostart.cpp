@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "support/RegistryUtil.h"
+
 namespace qvn::platform {
 namespace {
 
@@ -103,10 +105,10 @@ bool SetRunEntry(Registry& registry, const std::filesystem::path& autostartFolde
                  const std::filesystem::path& programPath, bool enabled) {
   const std::filesystem::path entry = autostartFolder / AutostartFileName(valueName);
   if (enabled) {
-    const bool written = registry.WriteText(kRunKey, valueName, programPath.string());
+    const bool written = WriteRegText(registry, kRunKey, valueName, programPath.string());
     return WriteReplacing(entry, AutostartEntryText(valueName, programPath)) && written;
   }
-  const bool deleted = registry.DeleteValue(kRunKey, valueName);
+  const bool deleted = DeleteRegValue(registry, kRunKey, valueName);
   std::error_code error;
   std::filesystem::remove(entry, error);
   return deleted && !error;

@@ -84,7 +84,7 @@ std::filesystem::path RuntimeFolder(bool create) {
   } else {
     const char* tmp = std::getenv("TMPDIR");
     const std::filesystem::path base = (tmp != nullptr && *tmp == '/') ? tmp : "/tmp";
-    folder = base / ("qvn-" + std::to_string(::getuid()));
+    folder = base / ("kalvorn-" + std::to_string(::getuid()));  // the private temporary folder
   }
   if (create) (void)::mkdir(folder.c_str(), 0700);
   return IsPrivateFolder(folder) ? folder : std::filesystem::path();

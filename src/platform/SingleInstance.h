@@ -9,8 +9,9 @@
 
 namespace qvn::platform {
 
-// $XDG_RUNTIME_DIR/KALVORN when XDG_RUNTIME_DIR names a folder, else
-// <$TMPDIR or /tmp>/qvn-<uid>. With `create` the folder is made (mode 0700);
+// $XDG_RUNTIME_DIR/KALVORN when XDG_RUNTIME_DIR names a private folder, else
+// the private temporary folder <$TMPDIR or /tmp>/kalvorn-<uid>. With `create`
+// the folder is made (mode 0700);
 // it is accepted only when it is a real folder (not a link) owned by the user
 // and closed to others. Empty when it is unusable.
 [[nodiscard]] std::filesystem::path RuntimeFolder(bool create);
