@@ -94,8 +94,12 @@ std::string AutostartFileName(std::string_view valueName) {
 std::string AutostartEntryText(std::string_view valueName, const std::filesystem::path& programPath) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
-         "Name=" + PlainValue(valueName) + "\n"
-         "Exec=" + ExecArgument(programPath.string()) + "\n"
+         "Name=" +
+         PlainValue(valueName) +
+         "\n"
+         "Exec=" +
+         ExecArgument(programPath.string()) +
+         "\n"
          "Terminal=false\n"
          "NoDisplay=true\n"
          "X-GNOME-Autostart-enabled=true\n";

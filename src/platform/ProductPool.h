@@ -29,8 +29,7 @@ inline constexpr std::size_t kUpdateIdLocalUnits = 105;
 // n <= 1 gives an empty list without calling `fill`; otherwise `fill` gets a
 // zeroed buffer of n units, the text is taken up to its first zero (at most
 // n - 1 units) and parsed.
-[[nodiscard]] std::vector<std::string> ReadPool(int32_t poolSize,
-                                                const std::function<void(char16_t*)>& fill);
+[[nodiscard]] std::vector<std::string> ReadPool(int32_t poolSize, const std::function<void(char16_t*)>& fill);
 
 class ProductPool {
  public:

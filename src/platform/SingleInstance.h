@@ -37,8 +37,9 @@ class InstanceListener {
 
   // Nothing when another instance already listens under this title or the
   // socket cannot be made. A socket file left by an ended instance is replaced.
-  [[nodiscard]] static std::unique_ptr<InstanceListener> Listen(
-      std::string_view title, const std::filesystem::path& runtimeFolder, ForwardHandler onForward);
+  [[nodiscard]] static std::unique_ptr<InstanceListener> Listen(std::string_view title,
+                                                                const std::filesystem::path& runtimeFolder,
+                                                                ForwardHandler onForward);
 
   ~InstanceListener();
   InstanceListener(const InstanceListener&) = delete;

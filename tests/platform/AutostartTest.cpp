@@ -1,8 +1,7 @@
-#include "platform/Autostart.h"
-
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/Autostart.h"
 
 namespace qvn::platform {
 namespace {
@@ -30,7 +29,7 @@ TEST(Autostart, RunValueAndAutostartEntryComeAndGoTogether) {
   EXPECT_FALSE(registry.ReadValue(kRunKey, kName));
   EXPECT_FALSE(std::filesystem::exists(entry));
   EXPECT_TRUE(SetRunEntry(registry, autostart, kName, program, false));  // already gone
-  EXPECT_TRUE(std::filesystem::is_empty(autostart));  // no temporary file left
+  EXPECT_TRUE(std::filesystem::is_empty(autostart));                     // no temporary file left
 }
 
 TEST(Autostart, ExecQuotesWhatTheShellOrTheLauncherWouldInterpret) {

@@ -1,5 +1,3 @@
-#include "platform/FileInUse.h"
-
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -8,6 +6,7 @@
 #include <unistd.h>
 
 #include "TestSupport.h"
+#include "platform/FileInUse.h"
 
 namespace qvn::platform {
 namespace {

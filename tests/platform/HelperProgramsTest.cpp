@@ -95,7 +95,8 @@ TEST(Qvntmd, WithoutDisplayPrintsItsTextAndEnds) {
   const ScopedEnv display("DISPLAY", std::nullopt);
   const ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
   const std::string text =
-      "Es stehen 1 Produktupdate(s) bereit. Klicken Sier hier, um das Update Service-Programm jetzt zu starten.";
+      "Es stehen 1 Produktupdate(s) bereit. Klicken Sier hier, um das Update Service-Programm jetzt zu "
+      "starten.";
   Child notifier({(kBin / "qvntmd").string(), text}, true);
   EXPECT_EQ(notifier.Output(), text + "\n");
   EXPECT_EQ(notifier.Wait(), 0);
@@ -105,15 +106,17 @@ TEST(QvnpkgVersion, PrintsTheFileVersionTheClientReads) {
   TempFolder folder;
   const qvn::testing::VersionSpec spec{std::pair<uint16_t, uint16_t>{0x0407, 0x04E4},
                                        {{"040704E4", {{"FileVersion", "5.4.3.2"}}}}};
-  qvn::testing::WriteBytes(folder / "module.dll", qvn::testing::BuildPe(qvn::testing::BuildVersionBlock(spec)));
+  qvn::testing::WriteBytes(folder / "module.dll",
+                           qvn::testing::BuildPe(qvn::testing::BuildVersionBlock(spec)));
   WriteText(folder / "plain.txt", "no version here");
   struct Case {
     std::filesystem::path file;
     std::string output;
     int status;
   };
-  for (const Case& c : {Case{folder / "module.dll", "5.4.3.2\n", 0}, Case{kBin / "qvntmd", QVN_VERSION "\n", 0},
-                        Case{folder / "plain.txt", "\n", 0}, Case{folder / "missing.dll", "", 2}}) {
+  for (const Case& c :
+       {Case{folder / "module.dll", "5.4.3.2\n", 0}, Case{kBin / "qvntmd", QVN_VERSION "\n", 0},
+        Case{folder / "plain.txt", "\n", 0}, Case{folder / "missing.dll", "", 2}}) {
     Child tool({(kBin / "qvnpkg").string(), "version", c.file.string()}, true);
     EXPECT_EQ(tool.Output(), c.output) << c.file;
     EXPECT_EQ(tool.Wait(), c.status) << c.file;
@@ -135,10 +138,11 @@ TEST(Qvnupd, WaitsForTheClientUnpacksThePackagesAndStartsTheClient) {
   // may be), a damaged package, and a file that is not a package.
   InstallRecordingClient(staging, root / "record");
   WriteText(staging / "libqvnres.so", "new library");
-  ASSERT_EQ(std::system(("cd '" + staging.string() + "' && zip -q -X '" + (updates / "qvnus.zip").string() +
-                         "' qvnus && zip -q -X '" + (updates / "libqvnres.so.zip").string() + "' libqvnres.so")
-                            .c_str()),
-            0);
+  ASSERT_EQ(
+      std::system(("cd '" + staging.string() + "' && zip -q -X '" + (updates / "qvnus.zip").string() +
+                   "' qvnus && zip -q -X '" + (updates / "libqvnres.so.zip").string() + "' libqvnres.so")
+                      .c_str()),
+      0);
   ::chmod((program / "libqvnres.so").c_str(), 0444);
   WriteText(updates / "broken.zip", "PK not really");
   WriteText(updates / "notes.txt", "kept");
@@ -155,7 +159,7 @@ TEST(Qvnupd, WaitsForTheClientUnpacksThePackagesAndStartsTheClient) {
   EXPECT_FALSE(std::filesystem::exists(root / "record"));
   client.Stop();  // the client ends
 
-  EXPECT_EQ(updater.Wait(), 1);  // one package failed
+  EXPECT_EQ(updater.Wait(), 1);                     // one package failed
   EXPECT_EQ(WaitForRecord(root / "record"), "0|");  // the new client was started, without arguments
   EXPECT_EQ(ReadText(program / "libqvnres.so"), "new library");
   EXPECT_FALSE(std::filesystem::exists(updates / "qvnus.zip"));
@@ -163,7 +167,8 @@ TEST(Qvnupd, WaitsForTheClientUnpacksThePackagesAndStartsTheClient) {
   EXPECT_TRUE(std::filesystem::exists(updates / "broken.zip"));  // kept for the next attempt
   EXPECT_EQ(ReadText(updates / "notes.txt"), "kept");
   std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(program)) names.push_back(e.path().filename().string());
+  for (const auto& e : std::filesystem::directory_iterator(program))
+    names.push_back(e.path().filename().string());
   std::sort(names.begin(), names.end());
   EXPECT_EQ(names, (std::vector<std::string>{"libqvnres.so", "qvnupd", "qvnus"}));  // no temporary files left
 }
@@ -209,7 +214,8 @@ TEST_F(Qvntask, DailyHelperRunsTheCheckAtCheckTimeAndRunsOnce) {
   Child daily({Helper(), "/R"});
   EXPECT_EQ(WaitForRecord(root / "record"), "1|/C|");
   // The helper stays for the next day; a second one ends at once.
-  EXPECT_TRUE(WaitUntil([&] { return std::filesystem::exists(root / "KALVORN" / "KALVORN-qvntask.instance"); }));
+  EXPECT_TRUE(
+      WaitUntil([&] { return std::filesystem::exists(root / "KALVORN" / "KALVORN-qvntask.instance"); }));
   EXPECT_EQ(Child({Helper(), "/R"}).Wait(), 0);
 }
 

@@ -1,6 +1,5 @@
 #include "PeFixture.h"
 
-
 namespace qvn::testing {
 namespace {
 
@@ -103,11 +102,11 @@ std::vector<uint8_t> BuildPe(const std::vector<uint8_t>& versionBlock, PeOptions
   constexpr uint32_t kSub = 0x80000000u;
   const uint32_t nameTarget = options.damage == PeDamage::NameLevelLoopsToRoot ? kSub | 0x00 : kSub | 0x30;
   const uint32_t languageTarget = options.damage == PeDamage::LanguageLevelLoops ? kSub | 0x30 : 0x48;
-  directory(16, kSub | 0x18);          // 0x00: types
-  directory(1, nameTarget);            // 0x18: names
-  directory(0x0409, languageTarget);   // 0x30: languages
-  const uint32_t dataRva = options.damage == PeDamage::DataOutsideSection ? kSectionRva + 0x10000
-                                                                          : kSectionRva + 0x58;
+  directory(16, kSub | 0x18);         // 0x00: types
+  directory(1, nameTarget);           // 0x18: names
+  directory(0x0409, languageTarget);  // 0x30: languages
+  const uint32_t dataRva =
+      options.damage == PeDamage::DataOutsideSection ? kSectionRva + 0x10000 : kSectionRva + 0x58;
   rsrc.U32(dataRva);  // 0x48: data entry
   rsrc.U32(static_cast<uint32_t>(versionBlock.size()));
   rsrc.U32(0);

@@ -14,7 +14,7 @@
 namespace qvn::testing {
 
 struct StringTable {
-  std::string key;                                          // "040704E4"
+  std::string key;                                           // "040704E4"
   std::vector<std::pair<std::string, std::string>> strings;  // name, value (ASCII)
 };
 
@@ -27,10 +27,10 @@ std::vector<uint8_t> BuildVersionBlock(const VersionSpec& spec);
 
 enum class PeDamage {
   None,
-  NameLevelLoopsToRoot,     // the name directory points back to the root
-  LanguageLevelLoops,       // the language entry points to its own directory
-  DataOutsideSection,       // the data entry's address lies beyond the section
-  NoResourceDirectory,      // the resource data directory is empty
+  NameLevelLoopsToRoot,  // the name directory points back to the root
+  LanguageLevelLoops,    // the language entry points to its own directory
+  DataOutsideSection,    // the data entry's address lies beyond the section
+  NoResourceDirectory,   // the resource data directory is empty
 };
 
 struct PeOptions {

@@ -39,9 +39,9 @@ TEST_F(ProductPoolLibrary, ListsInstalledProductsOnlyInEnumerationOrder) {
   std::filesystem::create_directories(folder / "b");
   AddProduct(kIdB, folder / "b");
   AddProduct(kIdA, folder / "a");
-  AddProduct(kIdGone, folder / "removed");             // folder is gone
+  AddProduct(kIdGone, folder / "removed");                            // folder is gone
   AddProduct("{11111111-2222-3333-4444-55555555555}", folder / "a");  // one digit short
-  AddProduct("Settings", folder / "a");                // not an application ID
+  AddProduct("Settings", folder / "a");                               // not an application ID
   AddProduct("{11111111-2222-3333-4444-55555555555G}", folder / "a");
   ASSERT_TRUE(registry.WriteText(std::string(kProducts) + "\\{22222222-2222-3333-4444-555555555555}",
                                  "UpdateID", "ABCDEFGH"));  // no InstallPath

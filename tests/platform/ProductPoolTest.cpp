@@ -1,8 +1,7 @@
-#include "platform/ProductPool.h"
-
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/ProductPool.h"
 
 namespace qvn::platform {
 namespace {
@@ -17,19 +16,19 @@ class PoolText : public ::testing::TestWithParam<PoolCase> {};
 
 TEST_P(PoolText, GivesOneReversedIdPerLine) { EXPECT_EQ(ParsePoolText(GetParam().text), GetParam().ids); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PoolText,
-    ::testing::Values(PoolCase{"lf", u"xyz}1{\n}2{", {"{1}", "{2}"}},
-                      PoolCase{"crlf_final_break", u"QP1}1{\r\n}2{\r\n", {"{1}", "{2}"}},
-                      PoolCase{"cr", u"abc}1{\r}2{", {"{1}", "{2}"}},
-                      PoolCase{"empty_line_kept", u"abc}1{\n\n}2{", {"{1}", "", "{2}"}},
-                      PoolCase{"lf_cr_is_two_breaks", u"abc}1{\n\r}2{", {"{1}", "", "{2}"}},
-                      PoolCase{"leading_only", u"abc", {}},
-                      PoolCase{"short", u"ab", {}},
-                      PoolCase{"umlaut", u"abc}\u00fc{", {"{\xC3\xBC}"}},
-                      PoolCase{"real_id", u"QP1}7B5A2C3D1E0F-3C2B-9A8B-6F5E-4D3C2B1A{",
-                               {"{A1B2C3D4-E5F6-B8A9-B2C3-F0E1D3C2A5B7}"}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, PoolText,
+                         ::testing::Values(PoolCase{"lf", u"xyz}1{\n}2{", {"{1}", "{2}"}},
+                                           PoolCase{"crlf_final_break", u"QP1}1{\r\n}2{\r\n", {"{1}", "{2}"}},
+                                           PoolCase{"cr", u"abc}1{\r}2{", {"{1}", "{2}"}},
+                                           PoolCase{"empty_line_kept", u"abc}1{\n\n}2{", {"{1}", "", "{2}"}},
+                                           PoolCase{
+                                               "lf_cr_is_two_breaks", u"abc}1{\n\r}2{", {"{1}", "", "{2}"}},
+                                           PoolCase{"leading_only", u"abc", {}}, PoolCase{"short", u"ab", {}},
+                                           PoolCase{"umlaut", u"abc}\u00fc{", {"{\xC3\xBC}"}},
+                                           PoolCase{"real_id",
+                                                    u"QP1}7B5A2C3D1E0F-3C2B-9A8B-6F5E-4D3C2B1A{",
+                                                    {"{A1B2C3D4-E5F6-B8A9-B2C3-F0E1D3C2A5B7}"}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ProductPool, SizeAtOrBelowOffsetPlusOneGivesEmptyListWithoutDataCall) {
   for (int32_t size : {kPoolSizeOffset + 1, kPoolSizeOffset, 0, -1, INT32_MIN}) {

@@ -1,10 +1,9 @@
-#include "platform/ResourceLibrary.h"
-
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 #include "TestSupport.h"
+#include "platform/ResourceLibrary.h"
 
 namespace qvn::platform {
 namespace {
@@ -12,7 +11,8 @@ namespace {
 const std::filesystem::path kLibrary = std::filesystem::path(QVN_BIN_DIR) / kResourceLibrary;
 
 uint32_t BigEndian32(const std::vector<uint8_t>& data, std::size_t at) {
-  return (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) | (uint32_t{data[at + 2]} << 8) | data[at + 3];
+  return (uint32_t{data[at]} << 24) | (uint32_t{data[at + 1]} << 16) | (uint32_t{data[at + 2]} << 8) |
+         data[at + 3];
 }
 
 TEST(ResourceLibrary, ServesEachNamedImageAsAPngOfItsPlace) {
@@ -34,7 +34,7 @@ TEST(ResourceLibrary, ServesEachNamedImageAsAPngOfItsPlace) {
 }
 
 TEST(ResourceLibrary, UnknownNamesAndMissingLibraryGiveNothing) {
-  EXPECT_FALSE(LoadResourceImage("relief", kLibrary));  // names compare exactly
+  EXPECT_FALSE(LoadResourceImage("relief", kLibrary));       // names compare exactly
   EXPECT_FALSE(LoadResourceImage("WAVE_NOTIFY", kLibrary));  // a sound, not an image
   qvn::testing::TempFolder folder;
   EXPECT_FALSE(LoadResourceImage("Relief", folder / kResourceLibrary));

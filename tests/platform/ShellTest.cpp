@@ -1,8 +1,7 @@
-#include "platform/Shell.h"
-
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/Shell.h"
 
 namespace qvn::platform {
 namespace {
@@ -44,8 +43,9 @@ TEST(ShellOpen, DocumentsAndAddressesGoToXdgOpen) {
   qvn::testing::WriteText(folder / "report.txt", "text");
   const ScopedEnv path("PATH", (folder / "bin").string() + ":/usr/bin:/bin");
 
-  for (const std::string& target : {(folder / "report.txt").string(), std::string("https://example.invalid/a?b=c"),
-                                   std::string("mailto:service@example.invalid")}) {
+  for (const std::string& target :
+       {(folder / "report.txt").string(), std::string("https://example.invalid/a?b=c"),
+        std::string("mailto:service@example.invalid")}) {
     std::filesystem::remove(folder / "record");
     ASSERT_TRUE(ShellOpen(target, "ignored")) << target;
     EXPECT_EQ(WaitForRecord(folder / "record"), "1|" + target + "|");

@@ -1,5 +1,3 @@
-#include "platform/SingleInstance.h"
-
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -10,6 +8,7 @@
 #include <map>
 
 #include "TestSupport.h"
+#include "platform/SingleInstance.h"
 
 namespace qvn::platform {
 namespace {

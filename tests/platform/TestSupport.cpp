@@ -59,7 +59,8 @@ void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& b
 void WriteText(const std::filesystem::path& file, const std::string& text, bool executable) {
   WriteBytes(file, std::vector<uint8_t>(text.begin(), text.end()));
   if (executable) {
-    std::filesystem::permissions(file, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_exec,
+                                 std::filesystem::perm_options::add);
   }
 }
 

@@ -39,7 +39,8 @@ class ScopedEnv {
 };
 
 // Polls `condition` until it holds or `bound` has passed; gives its last value.
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds bound = std::chrono::seconds(20));
+bool WaitUntil(const std::function<bool()>& condition,
+               std::chrono::milliseconds bound = std::chrono::seconds(20));
 
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 void WriteText(const std::filesystem::path& file, const std::string& text, bool executable = false);

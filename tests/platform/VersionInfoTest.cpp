@@ -1,10 +1,9 @@
-#include "platform/VersionInfo.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "PeFixture.h"
 #include "platform/ProgramVersion.h"
+#include "platform/VersionInfo.h"
 
 // The test program carries our own version block, as every program of ours does.
 QVN_PROGRAM_VERSION("Plattformtests", "test_platform");
@@ -63,12 +62,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The translation's table wins; names it lacks come from 040904E4, each at its place.
         VersionCase{"translated",
                     {kGerman1252, {kEnglishTable, kGermanTable}},
-                    Strings({{0, "KALVORN"}, {1, "English description"}, {2, "3.1.0.7"},
-                             {7, "Produkt DE"}, {9, "Kommentar"}})},
+                    Strings({{0, "KALVORN"},
+                             {1, "English description"},
+                             {2, "3.1.0.7"},
+                             {7, "Produkt DE"},
+                             {9, "Kommentar"}})},
         // No translation: everything from the fallback table.
-        VersionCase{"untranslated",
-                    {std::nullopt, {kGermanTable, kEnglishTable}},
-                    Strings({{0, "KALVORN Inc."}, {1, "English description"}, {2, "2.0"}, {7, "Product EN"}})},
+        VersionCase{
+            "untranslated",
+            {std::nullopt, {kGermanTable, kEnglishTable}},
+            Strings({{0, "KALVORN Inc."}, {1, "English description"}, {2, "2.0"}, {7, "Product EN"}})},
         // A translation with no table of its own and no fallback table: nothing.
         VersionCase{"orphan", {kGerman1252, {StringTable{"040C04E4", {{"FileVersion", "9"}}}}}, {}},
         // No CompanyName: FileVersion still stands as entry 2.

@@ -1,8 +1,7 @@
-#include "platform/VolumeSerial.h"
-
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
+#include "platform/VolumeSerial.h"
 
 namespace qvn::platform {
 namespace {

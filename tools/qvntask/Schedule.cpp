@@ -10,7 +10,8 @@ Schedule ReadSchedule(qvn::platform::Registry& registry) {
   namespace setting = qvn::setting;
   const qvn::TFoundation core = qvn::TFoundation::ForUpdateService(registry);
   Schedule s;
-  s.enabled = core.ReadBool("", setting::kCheckUpdates, true) || core.ReadBool("", setting::kCheckMessages, true);
+  s.enabled =
+      core.ReadBool("", setting::kCheckUpdates, true) || core.ReadBool("", setting::kCheckMessages, true);
   s.interval = core.ReadInteger("", setting::kCheckInterval, setting::kIntervalAtStart);
   const qvn::TDateTime time = core.ReadTime("", setting::kCheckTime, setting::kCheckTimeDefault);
   const qvn::DateParts parts = qvn::DecodeDateTime(time);

@@ -29,9 +29,7 @@ namespace {
 constexpr const char* kInstanceTitle = "KALVORN qvntask";
 constexpr std::time_t kLongestNap = 30;  // seconds; the clock may jump (suspend, time changes)
 
-bool StartBackgroundCheck() {
-  return qvn::platform::ShellOpen(qvn::GetProgramFolder() + "qvnus", "/C");
-}
+bool StartBackgroundCheck() { return qvn::platform::ShellOpen(qvn::GetProgramFolder() + "qvnus", "/C"); }
 
 bool DailyWanted(const qvntask::Schedule& s) { return s.enabled && s.interval == 1; }
 

@@ -28,7 +28,8 @@ std::vector<std::filesystem::path> ListPackages(const std::filesystem::path& fol
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const auto& path = it->path();
     std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return std::tolower(c); });
     if (extension == ".zip" && it->is_regular_file(error)) packages.push_back(path);
   }
   std::sort(packages.begin(), packages.end());
@@ -50,7 +51,8 @@ PackageOutcome Install(const std::filesystem::path& package, const std::filesyst
     return outcome;
   }
   for (const qvn::ZipMemberResult& member : extractor.Results()) {
-    if (member.outcome == qvn::ZipMemberOutcome::Extracted || member.outcome == qvn::ZipMemberOutcome::SkippedName) {
+    if (member.outcome == qvn::ZipMemberOutcome::Extracted ||
+        member.outcome == qvn::ZipMemberOutcome::SkippedName) {
       continue;
     }
     outcome.problem = member.name + ": " + qvn::ToString(member.outcome);
