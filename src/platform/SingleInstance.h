@@ -22,8 +22,8 @@ namespace qvn::platform {
                                                        std::string_view title);
 
 // Asks a running instance with this title to come forward. True when one
-// listened and took the request (the caller then ends at once). Creates,
-// changes and deletes nothing.
+// listens (the caller then ends at once), also when it is too busy to take
+// the request; never blocks. Creates, changes and deletes nothing.
 [[nodiscard]] bool BringOtherInstanceForward(std::string_view title,
                                              const std::filesystem::path& runtimeFolder);
 [[nodiscard]] bool BringOtherInstanceForward(std::string_view title);  // in RuntimeFolder(false)

@@ -30,8 +30,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, PoolText,
                                                     {"{A1B2C3D4-E5F6-B8A9-B2C3-F0E1D3C2A5B7}"}}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ProductPool, SizeAtOrBelowOffsetPlusOneGivesEmptyListWithoutDataCall) {
-  for (int32_t size : {kPoolSizeOffset + 1, kPoolSizeOffset, 0, -1, INT32_MIN}) {
+TEST(ProductPool, SizeAtOrBelowOffsetPlusOneOrBeyondAnyPoolGivesEmptyListWithoutDataCall) {
+  for (int32_t size : {kPoolSizeOffset + 1, kPoolSizeOffset, 0, -1, INT32_MIN, INT32_MAX}) {
     bool called = false;
     EXPECT_TRUE(ReadPool(size, [&](char16_t*) { called = true; }).empty()) << size;
     EXPECT_FALSE(called) << size;

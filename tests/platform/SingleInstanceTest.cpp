@@ -60,6 +60,17 @@ TEST(SingleInstance, LaterInstanceBringsTheFirstForwardAndTouchesNothing) {
   EXPECT_FALSE(BringOtherInstanceForward(kTitle, runtime.Path()));
 }
 
+TEST(SingleInstance, FirstInstanceThatTakesNoRequestsDoesNotHangLaterOnes) {
+  TempFolder runtime;
+  int forwarded = 0;
+  auto first = InstanceListener::Listen(kTitle, runtime.Path(), [&] { ++forwarded; });
+  ASSERT_TRUE(first);
+  // Far more requests than its queue holds while it does not look at them.
+  for (int i = 0; i < 64; ++i) EXPECT_TRUE(BringOtherInstanceForward(kTitle, runtime.Path())) << i;
+  EXPECT_GT(first->HandlePending(), 0);
+  EXPECT_GT(forwarded, 0);
+}
+
 TEST(SingleInstance, SocketLeftByAnEndedInstanceIsTakenOver) {
   TempFolder runtime;
   const auto path = InstanceSocketPath(runtime.Path(), kTitle);
