@@ -125,6 +125,7 @@ TEST(QvnpkgVersion, PrintsTheFileVersionTheClientReads) {
 
 TEST(Qvnupd, WaitsForTheClientUnpacksThePackagesAndStartsTheClient) {
   TempFolder root;
+  const ScopedEnv tmp("TMPDIR", root.Path().string());
   const auto program = root / "program";
   const auto updates = root / "data" / "Clientupdate";
   const auto staging = root / "staging";
@@ -133,17 +134,18 @@ TEST(Qvnupd, WaitsForTheClientUnpacksThePackagesAndStartsTheClient) {
   // The running client: a program executing the file that is to be replaced.
   std::filesystem::copy_file("/bin/sleep", program / "qvnus");
   WriteText(program / "libqvnres.so", "old library");
+  ::chmod((program / "libqvnres.so").c_str(), 0444);  // installed files may be read-only
 
-  // The packages: a new client, a new library (read-only, as installed files
-  // may be), a damaged package, and a file that is not a package.
+  // The packages: a new client, a new library, a new updater (the running
+  // one), a damaged package, and a file that is not a package.
   InstallRecordingClient(staging, root / "record");
   WriteText(staging / "libqvnres.so", "new library");
-  ASSERT_EQ(
-      std::system(("cd '" + staging.string() + "' && zip -q -X '" + (updates / "qvnus.zip").string() +
-                   "' qvnus && zip -q -X '" + (updates / "libqvnres.so.zip").string() + "' libqvnres.so")
-                      .c_str()),
-      0);
-  ::chmod((program / "libqvnres.so").c_str(), 0444);
+  WriteText(staging / "qvnupd", "new updater");
+  for (const char* module : {"qvnus", "libqvnres.so", "qvnupd"}) {
+    const std::string command = "cd '" + staging.string() + "' && zip -q -X '" +
+                                (updates / (std::string(module) + ".zip")).string() + "' " + module;
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
   WriteText(updates / "broken.zip", "PK not really");
   WriteText(updates / "notes.txt", "kept");
 
@@ -162,15 +164,23 @@ TEST(Qvnupd, WaitsForTheClientUnpacksThePackagesAndStartsTheClient) {
   EXPECT_EQ(updater.Wait(), 1);                     // one package failed
   EXPECT_EQ(WaitForRecord(root / "record"), "0|");  // the new client was started, without arguments
   EXPECT_EQ(ReadText(program / "libqvnres.so"), "new library");
-  EXPECT_FALSE(std::filesystem::exists(updates / "qvnus.zip"));
-  EXPECT_FALSE(std::filesystem::exists(updates / "libqvnres.so.zip"));
+  EXPECT_EQ(ReadText(program / "qvnupd"), "new updater");
+  for (const char* module : {"qvnus", "libqvnres.so", "qvnupd"}) {
+    EXPECT_FALSE(std::filesystem::exists(updates / (std::string(module) + ".zip"))) << module;
+  }
   EXPECT_TRUE(std::filesystem::exists(updates / "broken.zip"));  // kept for the next attempt
   EXPECT_EQ(ReadText(updates / "notes.txt"), "kept");
-  std::vector<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(program))
-    names.push_back(e.path().filename().string());
-  std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"libqvnres.so", "qvnupd", "qvnus"}));  // no temporary files left
+  auto names = [](const std::filesystem::path& folder) {
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+      found.push_back(e.path().lexically_relative(folder).string());
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+  };
+  // No temporary files left, neither beside the modules nor of the updater's copy.
+  EXPECT_EQ(names(program), (std::vector<std::string>{"libqvnres.so", "qvnupd", "qvnus"}));
+  for (const std::string& name : names(root.Path())) EXPECT_EQ(name.find("qvnupd-"), std::string::npos) << name;
 }
 
 class Qvntask : public ::testing::Test {
