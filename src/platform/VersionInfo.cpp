@@ -24,10 +24,13 @@ constexpr uint32_t kSubdirectoryFlag = 0x80000000u;
 constexpr std::string_view kFallbackTable = "040904E4";
 constexpr std::string_view kElfSectionName = ".qvnver";
 
-// Random-access reads from a file that fail, instead of reading past its end.
+// Random-access reads from a regular file that fail, instead of reading past
+// its end. Opened without blocking, so that a FIFO or device under a module's
+// name cannot stall the reader; only regular files are read.
 class FileReader {
  public:
-  explicit FileReader(const std::filesystem::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+  explicit FileReader(const std::filesystem::path& file)
+      : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
     struct stat st {};
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
   }

@@ -180,7 +180,8 @@ TEST(Qvnupd, WaitsForTheClientUnpacksThePackagesAndStartsTheClient) {
   };
   // No temporary files left, neither beside the modules nor of the updater's copy.
   EXPECT_EQ(names(program), (std::vector<std::string>{"libqvnres.so", "qvnupd", "qvnus"}));
-  for (const std::string& name : names(root.Path())) EXPECT_EQ(name.find("qvnupd-"), std::string::npos) << name;
+  for (const std::string& name : names(root.Path()))
+    EXPECT_EQ(name.find("qvnupd-"), std::string::npos) << name;
 }
 
 class Qvntask : public ::testing::Test {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PeFixture.h"
@@ -140,6 +141,8 @@ TEST(VersionInfo, ReadsOurOwnElfProgramsAndIgnoresOtherFiles) {
   EXPECT_EQ(GetFileVersionText("/bin/sleep"), "");  // an ELF program without our block
   EXPECT_EQ(GetFileVersionText(folder / "missing.exe"), "");
   EXPECT_EQ(GetFileVersionText(folder.Path()), "");  // a folder
+  ASSERT_EQ(::mkfifo((folder / "pipe.dll").c_str(), 0600), 0);
+  EXPECT_EQ(GetFileVersionText(folder / "pipe.dll"), "");  // no writer: must not wait for one
 }
 
 }  // namespace

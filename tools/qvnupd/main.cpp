@@ -38,7 +38,8 @@ void ContinueAsTemporaryCopy(char** argv) {
   if (temp.empty()) return;
   const std::filesystem::path copy = std::filesystem::path(temp) / ("qvnupd-" + std::to_string(::getpid()));
   std::error_code error;
-  std::filesystem::copy_file("/proc/self/exe", copy, std::filesystem::copy_options::overwrite_existing, error);
+  std::filesystem::copy_file("/proc/self/exe", copy, std::filesystem::copy_options::overwrite_existing,
+                             error);
   if (error || ::chmod(copy.c_str(), 0700) != 0) {
     std::filesystem::remove(copy, error);
     return;
