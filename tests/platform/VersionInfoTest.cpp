@@ -133,7 +133,12 @@ TEST(VersionInfo, ReadsOurOwnElfProgramsAndIgnoresOtherFiles) {
   EXPECT_EQ(own[kFileVersionIndex], QVN_VERSION);
   EXPECT_EQ(own[3], "test_platform");
   EXPECT_EQ(own[8], QVN_VERSION);
-  EXPECT_EQ(GetFileVersionText(std::filesystem::path(QVN_BIN_DIR) / "libqvnres.so"), QVN_VERSION);
+  // Every module of ours that the update server may list carries the block.
+  for (const char* module : {"qvntmd", "qvntask", "qvnupd", "qvnpkg", "libqvnref.so", "libqvnres.so"}) {
+    const VersionStrings strings = ReadVersionStrings(std::filesystem::path(QVN_BIN_DIR) / module);
+    EXPECT_EQ(strings[kFileVersionIndex], QVN_VERSION) << module;
+    EXPECT_EQ(strings[6], module);  // OriginalFilename
+  }
 
   TempFolder folder;
   qvn::testing::WriteBytes(folder / "text.dll", {'h', 'e', 'l', 'l', 'o'});
