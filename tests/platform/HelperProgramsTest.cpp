@@ -102,6 +102,37 @@ TEST(Qvntmd, WithoutDisplayPrintsItsTextAndEnds) {
   EXPECT_EQ(notifier.Wait(), 0);
 }
 
+TEST(Qvntmd, WithDisplayShowsANoticeWhoseClickStartsTheClient) {
+  TempFolder root;
+  std::filesystem::create_directories(root / "program");
+  std::filesystem::create_directories(root / "bin");
+  std::filesystem::copy_file(kBin / "qvntmd", root / "program" / "qvntmd");
+  InstallRecordingClient(root / "program", root / "record");
+  // The desktop's notification service: records the notice, answers with
+  // what the user did (file "answer": "default" for a click).
+  WriteText(root / "bin" / "notify-send",
+            "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + (root / "notice").string() +
+                "'\ncat '" + (root / "answer").string() + "'\n",
+            true);
+  const ScopedEnv display("DISPLAY", ":0");
+  const ScopedEnv path("PATH", (root / "bin").string() + ":/usr/bin:/bin");
+  const std::string text = "Sie haben 3 neue Mitteilungen erhalten.";
+
+  WriteText(root / "answer", "");  // closed without a click
+  Child dismissed({(root / "program" / "qvntmd").string(), text}, true);
+  EXPECT_EQ(dismissed.Output(), "");
+  EXPECT_EQ(dismissed.Wait(), 0);
+  EXPECT_NE(ReadText(root / "notice").find("\n" + text + "\n"), std::string::npos)
+      << ReadText(root / "notice");
+  EXPECT_FALSE(std::filesystem::exists(root / "record"));
+
+  WriteText(root / "answer", "default\n");
+  Child clicked({(root / "program" / "qvntmd").string(), text}, true);
+  EXPECT_EQ(clicked.Output(), "");
+  EXPECT_EQ(clicked.Wait(), 0);
+  EXPECT_EQ(WaitForRecord(root / "record"), "0|");  // the client, started without arguments
+}
+
 TEST(QvnpkgVersion, PrintsTheFileVersionTheClientReads) {
   TempFolder folder;
   const qvn::testing::VersionSpec spec{std::pair<uint16_t, uint16_t>{0x0407, 0x04E4},
