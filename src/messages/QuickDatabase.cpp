@@ -294,7 +294,7 @@ void TQuickDatabase::SortIndex() {
   while (!ranges.empty()) {
     auto [first, last] = ranges.back();
     ranges.pop_back();
-    const IndexEntry pivot = index_[first + (last - first) / 2];
+    const IndexEntry pivot = index_[first + (last - 1 - first) / 2];  // never the last entry
     std::size_t i = first, j = last - 1;
     for (;;) {
       while (less(index_[i], pivot)) ++i;
