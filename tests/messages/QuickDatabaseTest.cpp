@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{"CrInKey", "k\r", "r", TQDBEncoding::ecUTF8},
                       Refused{"LfInValue", "k", "r\n", TQDBEncoding::ecUnicode},
                       Refused{"LfInKey", "a\nb", "r", TQDBEncoding::ecASCII},
-                      Refused{"NonAsciiInAscii", "k", "gr\xC3\xBC\xC3\x9F", TQDBEncoding::ecASCII},
+                      Refused{"BeyondCodePageInAscii", "k", "\xD0\x96", TQDBEncoding::ecASCII},
+                      Refused{"MalformedUtf8InAscii", "k\xC3", "r", TQDBEncoding::ecASCII},
                       Refused{"MalformedUtf8InUtf16", "k\xFF", "r", TQDBEncoding::ecUnicode}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -188,6 +189,16 @@ TEST_F(QuickDatabaseTest, ReadsAnyLineEndAndOptionalMark) {
   const std::vector<std::pair<std::string, std::string>> expected = {
       {"a", "1"}, {"b", "2"}, {"c", "3"}, {"", "4"}, {"e", "5"}};
   for (const auto& [key, value] : expected) EXPECT_EQ(db_.ReadValue(key), value) << key;
+}
+
+// Bytes above 0x7F in an ASCII store survive a rewrite of the file.
+TEST_F(QuickDatabaseTest, AsciiRewriteKeepsOtherBytes) {
+  Put(KeyFile(), "Gr\xFC\xDF" "e\r\n");
+  Put(DatFile(), "r\r\n");
+  ASSERT_TRUE(db_.Open());
+  EXPECT_EQ(db_.ReadValue("GR\xC3\x9C\xC3\x9F" "E"), "r");  // "GRÜßE"
+  ASSERT_EQ(db_.WriteValue("next", "d"), 1);
+  EXPECT_EQ(Read(KeyFile()), "Gr\xFC\xDF" "e\r\nnext\r\n");
 }
 
 struct Unusable {
