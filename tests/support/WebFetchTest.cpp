@@ -97,6 +97,31 @@ INSTANTIATE_TEST_SUITE_P(Servers, WebFetchFailureTest,
                                            FailureCase{"endless", "/endless"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WebFetchTest, ConnectionThatIsNeverAcceptedEndsAtTheConnectTimeout) {
+  TransportOptions options = test::ShortTimeouts();
+  options.connectTimeout = std::chrono::seconds(1);
+  options.stallTimeout = std::chrono::minutes(10);  // only the connect time-out can end it
+  test::UnansweredPort port;
+  std::string body;
+  EXPECT_FALSE(WebFetch(options).WebGetText(port.Url(), body));
+}
+
+// Proxies come from the environment: with http_proxy set, the request goes to
+// the proxy in absolute form.
+TEST_F(WebFetchTest, UsesTheProxyNamedInTheEnvironment) {
+  test::LoopbackServer proxy;
+  proxy.Http().Get(R"([\s\S]*)", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("via proxy " + req.target, "text/plain");
+  });
+  ASSERT_TRUE(proxy.Start());
+  ::setenv("http_proxy", proxy.Url().c_str(), 1);
+  std::string body;
+  const bool ok = fetch_.WebGetText("http://updates.example.invalid/client.ini", body);
+  ::unsetenv("http_proxy");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(body, "via proxy http://updates.example.invalid/client.ini");
+}
+
 TEST_F(WebFetchTest, FileIntoMissingFolderIsStillASuccessfulFetch) {
   const auto file = folder_ / "missing" / "client.ini";
   EXPECT_TRUE(fetch_.WebGetToFile(server_.Url("/big"), file));
