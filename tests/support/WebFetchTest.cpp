@@ -167,6 +167,14 @@ TEST_F(WebFetchTest, SendsTheUserAgentText) {
   std::string body;
   ASSERT_TRUE(fetch_.WebGetText(server_.Url("/agent"), body));
   EXPECT_EQ(body, "qvn-test-agent");
+
+  // The system's text: browser-compatible, post-platform tokens added, and
+  // never more than the 254 bytes the system keeps.
+  const std::string agent = ObtainUserAgentString({"Viewer/2", std::string(300, 'x')});
+  EXPECT_EQ(agent.rfind("Mozilla/4.0 (compatible; KALVORN Update Services ", 0), 0u) << agent;
+  EXPECT_NE(agent.find("; Viewer/2; xxx"), std::string::npos) << agent;
+  EXPECT_EQ(agent.size(), 254u);
+  EXPECT_EQ(ObtainUserAgentString().back(), ')');
 }
 
 // Addresses built by concatenation may hold blanks, quotes, line breaks or
