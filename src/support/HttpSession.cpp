@@ -129,6 +129,7 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   }
   set(CURLOPT_XFERINFOFUNCTION, &ReportProgress)(CURLOPT_XFERINFODATA, static_cast<void*>(&state))
      (CURLOPT_NOPROGRESS, 0L);
+  if (!options_.caFile.empty()) set(CURLOPT_CAINFO, options_.caFile.c_str());
   if (!set.Ok()) return TransferStatus::Failed;
 
   const CURLcode code = curl_easy_perform(h);
