@@ -16,6 +16,7 @@
 #include <string>
 
 #include "support/ZipExtractor.h"
+#include "support/ZipTarget.h"
 
 namespace fs = std::filesystem;
 
@@ -72,7 +73,7 @@ struct Workspace {
     for (const auto& e : fs::directory_iterator(dest)) {
       const std::string name = e.path().filename().string();
       if (name == "link.bin") continue;
-      if (name.rfind(".~qvnzip-", 0) == 0) Fail("left a temporary file: " + name);
+      if (name.rfind(qvn::kZipTempPrefix, 0) == 0) Fail("left a temporary file: " + name);
       if (!e.is_regular_file() || e.is_symlink()) Fail("left a non-file: " + name);
     }
   }

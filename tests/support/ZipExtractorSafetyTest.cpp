@@ -146,22 +146,24 @@ TEST_F(ZipSafety, TargetExecutedByARunningProgramIsBusy) {
   EXPECT_EQ(Listing(dest_), std::vector<std::string>{"prog"});
 }
 
-// Member names are rewritten in a package made by zip ("dd/eeeee", 8 bytes in
-// the local and the central header alike).
+// Member names are rewritten in a package made by zip ("dd/eeeeeeeee", 12
+// bytes in the local and the central header alike).
 struct NameCase {
   const char* test;
-  const char* stored;     // 8 bytes
+  const char* stored;     // 12 bytes
   const char* extracted;  // "" when the member must be skipped
 };
 
 class ZipNames : public ZipFolderTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(ZipNames, MembersLandInDestDirUnderTheirBareNameOrNotAtAll) {
-  AddSource("dd/eeeee", "payload");
+  AddSource("dd/eeeeeeeee", "payload");
   const fs::path zip = root_ / "names.upd";
-  ASSERT_TRUE(Pack("zip -q -P %P %Z %F", zip, {"dd/eeeee"}));
+  ASSERT_TRUE(Pack("zip -q -P %P %Z %F", zip, {"dd/eeeeeeeee"}));
   std::string bytes = ReadAll(zip);
-  for (size_t at; (at = bytes.find("dd/eeeee")) != std::string::npos;) bytes.replace(at, 8, GetParam().stored);
+  for (size_t at; (at = bytes.find("dd/eeeeeeeee")) != std::string::npos;) {
+    bytes.replace(at, 12, GetParam().stored);
+  }
   WriteAll(zip, bytes);
   fs::remove_all(src_);
   const fs::path work = dest_ / "a" / "b";  // room for "../.." to reach
@@ -183,12 +185,13 @@ TEST_P(ZipNames, MembersLandInDestDirUnderTheirBareNameOrNotAtAll) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ZipNames,
-    ::testing::Values(NameCase{"ParentSlash", "../../x1", "x1"},
-                      NameCase{"ParentBackslash", "..\\..\\x1", "x1"},
-                      NameCase{"Absolute", "/tmp/xx1", "xx1"},
-                      NameCase{"MixedSeparators", "dd\\ee/x1", "x1"},
-                      NameCase{"DotDot", "dd/ee/..", ""}, NameCase{"Dot", "dd/eee/.", ""},
-                      NameCase{"Folder", "dd/eeee/", ""}),
+    ::testing::Values(NameCase{"ParentSlash", "../../../x12", "x12"},
+                      NameCase{"ParentBackslash", "..\\..\\..\\x12", "x12"},
+                      NameCase{"Absolute", "/tmp/abc/x12", "x12"},
+                      NameCase{"MixedSeparators", "dd\\eeeee/x12", "x12"},
+                      NameCase{"DotDot", "dd/eeeeee/..", ""}, NameCase{"Dot", "dd/eeeeeee/.", ""},
+                      NameCase{"Folder", "dd/eeeeeeee/", ""},
+                      NameCase{"TemporaryFileName", ".~qvnzip-abc", ""}),
     [](const auto& info) { return std::string(info.param.test); });
 
 }  // namespace
