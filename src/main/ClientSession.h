@@ -1,0 +1,137 @@
+#pragma once
+// The state of one run of the client, held for the life of the process, and
+// the components it works with. Everything is injected, so that tests build a
+// session on temporary folders, a loopback server and a recording ClientUi.
+//
+// Folder paths end in exactly one "/". Operations live in their own files
+// (Startup, ServiceState, UpdateCatalog, ..., MessageList, BackgroundCheck)
+// and take a ClientSession&.
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "main/ClientUi.h"
+#include "support/DateTime.h"
+
+namespace qvn {
+
+namespace platform {
+class Registry;
+class Locale;
+}  // namespace platform
+class TFoundation;      // settings store (support/Foundation.h)
+class TQuickDatabase;   // keyed record store "qvnm" (messages/QuickDatabase.h)
+class TZipExtractor;    // module package extraction (support/ZipExtractor.h)
+class TUrlMonDownload;  // package download with progress and cancel (support/UrlMonDownload.h)
+class WebFetch;         // whole-body fetches (support/WebFetch.h)
+
+// The components a session works with; they outlive it.
+struct ClientComponents {
+  ClientUi& ui;
+  platform::Registry& registry;
+  TFoundation& core;
+  TQuickDatabase& qdbm;
+  TZipExtractor& zip;
+  TUrlMonDownload& umd;
+  WebFetch& web;
+  const platform::Locale& locale;  // short date format, number separators
+};
+
+// The user's settings as read at start (defaults as the settings store gives them).
+struct ClientSettings {
+  bool checkUpdates = true;
+  bool checkMessages = true;
+  bool preDownload = true;
+  int checkInterval = 0;           // 0 = at logon, 1 = daily at checkTime
+  TDateTime checkTime{0.5};        // 12:00:00
+  bool messageNotify = true;
+  int notifyLevel = 0;             // 0 = high priority only, 1 = all
+  int notifyType = 0;              // 0 = notice on the screen, 1 = e-mail
+  std::string notifyMail;
+};
+
+// Services of the platform and of the product family that the core calls.
+// The program wires them to the real implementations; tests replace them.
+struct SessionServices {
+  // Installed-product list (application IDs in braces), from the product pool.
+  std::function<std::vector<std::string>()> installedProducts;
+  // Local update text of a product, from the product pool.
+  std::function<std::string(const std::string& applicationId)> updateIdLocal;
+  // Runs a program or opens a document with one parameter string; true when started.
+  std::function<bool(const std::string& file, const std::string& parameters)> shellOpen;
+  // True when the file exists and is in use (a running program).
+  std::function<bool(const std::string& file)> fileInUse;
+  // The "FileVersion" text of a file's version information; empty when none.
+  std::function<std::string(const std::string& file)> fileVersionText;
+};
+
+// Where this run lives; fixed before the set-up starts.
+struct SessionPlaces {
+  std::string programFolder;     // folder of the running executable, ends in "/"
+  std::string programPath;       // full path of the running executable
+  std::string commonAppData;     // common application data folder, ends in "/"
+  std::string tempFolder;        // the user's private temporary folder, ends in "/"
+  std::string desktopFolder;     // ends in "/"; empty when unknown
+  std::string serverUrl;         // update server base URL, ends in "/"
+  std::string autostartFolder;   // where the Run value is mirrored as an autostart entry
+};
+
+class ClientSession {
+ public:
+  ClientSession(const ClientComponents& parts, SessionServices services, SessionPlaces places)
+      : ui(parts.ui), registry(parts.registry), core(parts.core), qdbm(parts.qdbm),
+        zip(parts.zip), umd(parts.umd), web(parts.web), locale(parts.locale),
+        services(std::move(services)), places(std::move(places)) {}
+
+  ClientSession(const ClientSession&) = delete;
+  ClientSession& operator=(const ClientSession&) = delete;
+
+  // Components.
+  ClientUi& ui;
+  platform::Registry& registry;
+  TFoundation& core;
+  TQuickDatabase& qdbm;
+  TZipExtractor& zip;
+  TUrlMonDownload& umd;
+  WebFetch& web;
+  const platform::Locale& locale;
+  SessionServices services;
+  SessionPlaces places;
+
+  // Start-up state.
+  std::string dataDir;          // <common app data>KALVORN/Update Services/
+  std::string logsDir;          // dataDir + "Logs/"
+  std::string cacheDir;         // dataDir + "Cache/"
+  std::string clientUpdateDir;  // dataDir + "Clientupdate/"
+  std::string historyFile;      // dataDir + "history.log"
+  // Identifiers whose e-mail notification the server accepted ("pushmail.dat"):
+  // sorted without regard to case, no duplicates.
+  std::vector<std::string> pushmail;
+  std::vector<std::string> installedProducts;
+  bool hasProducts = false;
+  bool appFolderWritable = false;
+  bool backgroundMode = false;
+  bool hiddenStart = false;
+  bool serviceDisabled = false;
+  ClientSettings settings;
+  std::string languageCode = "DE";
+  bool messagesFetched = false;
+  std::string messageListCopy;  // tempFolder + "qvnm.dat"
+  int updateCount = 0;
+  int newMessageCount = 0;
+  int currentPage = -1;
+  bool designatedComputer = false;
+  bool endRequested = false;    // the run ends once control returns to the event loop
+
+  // Rows of the update list, with their check marks.
+  std::vector<UpdateEntry> updates;
+
+  // Asks the application to end (background check, set-up stops).
+  void RequestEnd() {
+    endRequested = true;
+    ui.RequestEnd();
+  }
+};
+
+}  // namespace qvn
