@@ -98,6 +98,14 @@ TEST_F(ZipSafety, ReadOnlyTargetIsNotReplaced) {
   EXPECT_EQ(ReadAll(dest_ / "module.bin"), ReadAll(src_ / "module.bin"));
 }
 
+TEST_F(ZipSafety, MissingDestinationFolderIsAMemberFailure) {
+  const fs::path zip = Package("7z a -tzip -mem=AES256 -p%P %Z %F");
+  TZipExtractor x = Extractor(zip, root_ / "no" / "such" / "folder");
+  EXPECT_EQ(x.Extract(), 0);
+  EXPECT_EQ(x.Results().at(0).outcome, ZipMemberOutcome::NotWritable);
+  EXPECT_FALSE(fs::exists(root_ / "no"));
+}
+
 TEST_F(ZipSafety, TargetThatIsNotAPlainFileIsLeftAlone) {
   const fs::path zip = Package("7z a -tzip -mem=AES256 -p%P %Z %F");
   const fs::path outside = root_ / "outside.txt";
