@@ -81,13 +81,9 @@ TEST_P(ZipEncryptedPeers, WrongPasswordExtractsNothingAndLeavesNoFile) {
   EXPECT_EQ(x.Extract(), 0);
   EXPECT_TRUE(Listing(dest_).empty());
   ASSERT_EQ(x.Results().size(), 2u);
-  // A wrong password passes the one-byte PKWARE check now and then; the CRC
-  // still refuses the member.
-  for (const auto& r : x.Results()) {
-    EXPECT_TRUE(r.outcome == ZipMemberOutcome::WrongPassword ||
-                r.outcome == ZipMemberOutcome::CrcMismatch || r.outcome == ZipMemberOutcome::CorruptData)
-        << ToString(r.outcome);
-  }
+  // A wrong password passes the one-byte PKWARE check now and then (1 in 256);
+  // the decoded data or its CRC still refuses the member.
+  for (const auto& r : x.Results()) EXPECT_NE(r.outcome, ZipMemberOutcome::Extracted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archivers, ZipPeers, ::testing::ValuesIn(kPeers), PeerName);

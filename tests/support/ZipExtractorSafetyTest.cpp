@@ -39,7 +39,8 @@ class ZipSafety : public ZipFolderTest {
 struct Damage {
   const char* name;
   const char* command;
-  std::vector<ZipMemberOutcome> accepted;  // what the damage may be reported as
+  std::vector<ZipMemberOutcome> accepted;  // what the damage may be reported as (encrypted
+                                           // deflate data decodes to random garbage)
 };
 
 class ZipDamage : public ZipSafety, public ::testing::WithParamInterface<Damage> {};
@@ -68,8 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"Aes128Store", "7z a -tzip -mem=AES128 -mm=Copy -p%P %Z %F", {O::AuthMismatch}},
         Damage{"PkwareStore", "zip -q -0 -P %P %Z %F", {O::CrcMismatch}},
         Damage{"PlainStore", "7z a -tzip -mm=Copy %Z %F", {O::CrcMismatch}},
-        Damage{"PkwareDeflatePipe", "zip -q -P %P - %F | cat > %Z", {O::CrcMismatch, O::CorruptData}},
-        Damage{"PlainDeflate", "7z a -tzip -mm=Deflate %Z %F", {O::CrcMismatch, O::CorruptData}}),
+        Damage{"PkwareDeflatePipe", "zip -q -P %P - %F | cat > %Z",
+               {O::CrcMismatch, O::CorruptData, O::LargerThanDeclared}},
+        Damage{"PlainDeflate", "7z a -tzip -mm=Deflate %Z %F",
+               {O::CrcMismatch, O::CorruptData, O::LargerThanDeclared}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZipSafety, OutputBeyondTheDeclaredSizeFailsTheMember) {
