@@ -114,7 +114,7 @@ class ZipFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     std::error_code ec;
-    if (!std::getenv("QVN_KEEP_TEST_DIR")) fs::remove_all(root_, ec);
+    fs::remove_all(root_, ec);
   }
 
   // Writes a source file with the given permission bits.
