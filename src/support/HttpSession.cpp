@@ -112,6 +112,13 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   if (headers != nullptr) headers = curl_slist_append(headers, "Pragma: no-cache");
   const CurlSlist headerList(headers);
   if (!headerList) return TransferStatus::Failed;
+  // The list dies with this call: the reused handle keeps no pointer to it.
+  struct HeaderRelease {
+    CURL* handle;
+    ~HeaderRelease() {
+      (void)curl_easy_setopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
+    }
+  } const release{h};
 
   const std::string address = NormalizeUrl(url);
   Setter set(h);
@@ -129,11 +136,10 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   }
   set(CURLOPT_XFERINFOFUNCTION, &ReportProgress)(CURLOPT_XFERINFODATA, static_cast<void*>(&state))
      (CURLOPT_NOPROGRESS, 0L);
+  if (!options_.caFile.empty()) set(CURLOPT_CAINFO, options_.caFile.c_str());
   if (!set.Ok()) return TransferStatus::Failed;
 
   const CURLcode code = curl_easy_perform(h);
-  // The header list dies with this call: leave no dangling pointer behind.
-  (void)curl_easy_setopt(h, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
   if (state.error) std::rethrow_exception(state.error);
   if (code == CURLE_OK) return TransferStatus::Complete;
   if (state.cancelled) return TransferStatus::Cancelled;

@@ -24,6 +24,10 @@ struct TransportOptions {
   std::uint64_t maxFileBytes = 0xFFFFFFFFu;
   // Redirects followed before the transfer fails.
   long maxRedirects = 10;
+  // HTTPS: empty trusts the system's certificate authorities; else a PEM file
+  // whose certificates are trusted instead (a server with a certificate of
+  // its own, such as a test or demo server).
+  std::string caFile;
 };
 
 // The system's user agent text: a browser-compatible token followed by the

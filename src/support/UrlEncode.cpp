@@ -48,9 +48,12 @@ std::string NormalizeUrl(std::string_view url) {
   static constexpr const char* kUnsafe = " \"<>\\^`{|}";
   std::string out;
   out.reserve(url.size());
-  for (char ch : url) {
+  for (std::size_t i = 0; i < url.size(); ++i) {
+    const char ch = url[i];
     const auto c = static_cast<unsigned char>(ch);
-    if (c < 0x20 || c >= 0x7F || std::strchr(kUnsafe, c) != nullptr) {
+    const bool strayPercent =
+        c == '%' && (i + 2 >= url.size() || HexValue(url[i + 1]) < 0 || HexValue(url[i + 2]) < 0);
+    if (c < 0x20 || c >= 0x7F || strayPercent || std::strchr(kUnsafe, c) != nullptr) {
       AppendEscape(out, c);
     } else {
       out += ch;

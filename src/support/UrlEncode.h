@@ -12,8 +12,9 @@ namespace qvn {
 std::string EncodeQueryValue(std::string_view value);
 
 // Makes a URL safe for the request line: every byte that may not stand raw in
-// an address (control characters, space, quotes, "<>\\^`{|}", non-ASCII) is
-// percent-encoded; everything else, "%XX" escapes included, is kept.
+// an address (control characters, space, quotes, "<>\\^`{|}", non-ASCII, a "%"
+// that starts no "%XX" escape) is percent-encoded; everything else, "%XX"
+// escapes included, is kept.
 std::string NormalizeUrl(std::string_view url);
 
 // Decodes %XX escapes (and nothing else); a malformed escape stays as it is.

@@ -24,6 +24,7 @@ class LoopbackServer {
     // A client that hangs up mid-body must not end the test program.
     std::signal(SIGPIPE, SIG_IGN);
     server_.set_keep_alive_timeout(1);
+    server_.set_tcp_nodelay(true);
   }
   ~LoopbackServer() { Stop(); }
   LoopbackServer(const LoopbackServer&) = delete;

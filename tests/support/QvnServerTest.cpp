@@ -161,7 +161,9 @@ TEST_F(QvnServerTest, ServesFilesAndAnswersScriptsLoggingEachRequest) {
     const auto result = Get(c.target);
     ASSERT_TRUE(result);
     EXPECT_EQ(result->status, c.status);
-    if (c.status == 200) EXPECT_EQ(result->body, c.body);
+    if (c.status == 200) {
+      EXPECT_EQ(result->body, c.body);
+    }
     const std::string line = server_.ReadLine();
     EXPECT_NE(line.find(" GET " + c.target + " " + std::to_string(c.status)), std::string::npos)
         << line;

@@ -36,6 +36,7 @@ TEST(UrlEncodeTest, NormalizeKeepsWellFormedAddressesAndEncodesTheRest) {
       {"http://127.0.0.1:8080/alerts/mailnotify.php?to=a@b.de&sm=X1#top",
        "http://127.0.0.1:8080/alerts/mailnotify.php?to=a@b.de&sm=X1#top"},
       {"http://h/a%20b", "http://h/a%20b"},
+      {"http://h/ok.php?v=100%&w=%4", "http://h/ok.php?v=100%25&w=%254"},
       {"http://h/a b\"c", "http://h/a%20b%22c"},
       {"http://h/x\r\nHost: y", "http://h/x%0D%0AHost:%20y"},
       {"http://h/\xC3\xA4{|}\\^`<>", "http://h/%C3%A4%7B%7C%7D%5C%5E%60%3C%3E"},

@@ -104,7 +104,9 @@ TEST_F(UrlMonDownloadTest, FailuresLeaveTheEarlierFileAndStillFinish) {
     umd_.URL = c.url;
     EXPECT_FALSE(umd_.Download());
     EXPECT_EQ(events_, (std::vector<std::string>{"start", "finish"}));
-    if (c.cancelAfter >= 0) EXPECT_EQ(reports_.size(), static_cast<std::size_t>(c.cancelAfter) + 1);
+    if (c.cancelAfter >= 0) {
+      EXPECT_EQ(reports_.size(), static_cast<std::size_t>(c.cancelAfter) + 1);
+    }
     EXPECT_EQ(ReadWholeFile(umd_.Filename), "earlier");
     EXPECT_EQ(FilesIn(folder_), 1u);
   }

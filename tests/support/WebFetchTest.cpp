@@ -97,6 +97,31 @@ INSTANTIATE_TEST_SUITE_P(Servers, WebFetchFailureTest,
                                            FailureCase{"endless", "/endless"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WebFetchTest, ConnectionThatIsNeverAcceptedEndsAtTheConnectTimeout) {
+  TransportOptions options = test::ShortTimeouts();
+  options.connectTimeout = std::chrono::seconds(1);
+  options.stallTimeout = std::chrono::minutes(10);  // only the connect time-out can end it
+  test::UnansweredPort port;
+  std::string body;
+  EXPECT_FALSE(WebFetch(options).WebGetText(port.Url(), body));
+}
+
+// Proxies come from the environment: with http_proxy set, the request goes to
+// the proxy in absolute form.
+TEST_F(WebFetchTest, UsesTheProxyNamedInTheEnvironment) {
+  test::LoopbackServer proxy;
+  proxy.Http().Get(R"([\s\S]*)", [](const httplib::Request& req, httplib::Response& res) {
+    res.set_content("via proxy " + req.target, "text/plain");
+  });
+  ASSERT_TRUE(proxy.Start());
+  ::setenv("http_proxy", proxy.Url().c_str(), 1);
+  std::string body;
+  const bool ok = fetch_.WebGetText("http://updates.example.invalid/client.ini", body);
+  ::unsetenv("http_proxy");
+  ASSERT_TRUE(ok);
+  EXPECT_EQ(body, "via proxy http://updates.example.invalid/client.ini");
+}
+
 TEST_F(WebFetchTest, FileIntoMissingFolderIsStillASuccessfulFetch) {
   const auto file = folder_ / "missing" / "client.ini";
   EXPECT_TRUE(fetch_.WebGetToFile(server_.Url("/big"), file));
@@ -142,6 +167,14 @@ TEST_F(WebFetchTest, SendsTheUserAgentText) {
   std::string body;
   ASSERT_TRUE(fetch_.WebGetText(server_.Url("/agent"), body));
   EXPECT_EQ(body, "qvn-test-agent");
+
+  // The system's text: browser-compatible, post-platform tokens added, and
+  // never more than the 254 bytes the system keeps.
+  const std::string agent = ObtainUserAgentString({"Viewer/2", std::string(300, 'x')});
+  EXPECT_EQ(agent.rfind("Mozilla/4.0 (compatible; KALVORN Update Services ", 0), 0u) << agent;
+  EXPECT_NE(agent.find("; Viewer/2; xxx"), std::string::npos) << agent;
+  EXPECT_EQ(agent.size(), 254u);
+  EXPECT_EQ(ObtainUserAgentString().back(), ')');
 }
 
 // Addresses built by concatenation may hold blanks, quotes, line breaks or

@@ -29,6 +29,14 @@ bool IsWithin(const fs::path& root, const fs::path& path) {
   return true;
 }
 
+// The request target as one printable log field: control bytes become "?".
+std::string Printable(std::string text) {
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
 std::optional<int> ParseSmallNumber(const std::string& text) {
   if (text.empty() || text.size() > 4) return std::nullopt;
   int value = 0;
@@ -101,7 +109,7 @@ void UpdateServer::LogRequest(const httplib::Request& req, const httplib::Respon
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S", &local);
   const std::lock_guard lock(logMutex_);
   std::fprintf(log_, "%s %s %s %s %d\n", stamp, req.remote_addr.c_str(), req.method.c_str(),
-               req.target.c_str(), res.status);
+               Printable(req.target).c_str(), res.status);
   std::fflush(log_);
 }
 

@@ -78,6 +78,7 @@ int main(int argc, char** argv) {
 
   qvnserver::UpdateServer routes(args.root, stdout);
   httplib::Server server;
+  server.set_tcp_nodelay(true);  // short script answers go out at once
   routes.Install(server);
 
   int port = args.port;
