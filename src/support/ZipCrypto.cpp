@@ -6,6 +6,7 @@
 #include <openssl/params.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace qvn {
@@ -60,7 +61,9 @@ struct AesDecryptor::State {
   EVP_CIPHER_CTX* cipher = nullptr;
   EVP_MAC* mac = nullptr;
   EVP_MAC_CTX* macContext = nullptr;
-  unsigned char counter[16] = {};
+  // The counter is a 128-bit little-endian number, starting at 1.
+  uint64_t counterLow = 0;
+  uint64_t counterHigh = 0;
   unsigned char keystream[16] = {};
   size_t keystreamUsed = 16;  // bytes of `keystream` already consumed
   std::vector<unsigned char> counters;
@@ -72,13 +75,42 @@ struct AesDecryptor::State {
     EVP_CIPHER_CTX_free(cipher);
   }
 
-  // The counter is a 128-bit little-endian number, starting at 1.
-  void NextCounter() {
-    for (unsigned char& b : counter) {
-      if (++b != 0) break;
+  // Writes the next `blocks` counter values to `out`, 16 bytes each.
+  void NextCounters(unsigned char* out, size_t blocks) {
+    uint64_t low = counterLow, high = counterHigh;
+    for (size_t b = 0; b < blocks; ++b, out += 16) {
+      if (++low == 0) ++high;
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &low, 8);
+        std::memcpy(out + 8, &high, 8);
+      } else {
+        for (int i = 0; i < 8; ++i) {
+          out[i] = static_cast<unsigned char>(low >> (8 * i));
+          out[8 + i] = static_cast<unsigned char>(high >> (8 * i));
+        }
+      }
     }
+    counterLow = low;
+    counterHigh = high;
   }
 };
+
+namespace {
+
+// data ^= stream, eight bytes at a time.
+void XorInto(unsigned char* data, const unsigned char* stream, size_t length) {
+  size_t i = 0;
+  for (; i + 8 <= length; i += 8) {
+    uint64_t a, b;
+    std::memcpy(&a, data + i, 8);
+    std::memcpy(&b, stream + i, 8);
+    a ^= b;
+    std::memcpy(data + i, &a, 8);
+  }
+  for (; i < length; ++i) data[i] ^= stream[i];
+}
+
+}  // namespace
 
 size_t AesDecryptor::SaltSize(unsigned strength) {
   switch (strength) {
@@ -122,7 +154,7 @@ bool AesDecryptor::Init(const std::string& password, unsigned strength, const un
                        EVP_MAC_init(s.macContext, derived + keySize, keySize, params) == 1;
     OPENSSL_cleanse(derived, sizeof derived);
     if (!ready) return false;
-    std::memset(s.counter, 0, sizeof s.counter);
+    s.counterLow = s.counterHigh = 0;
     s.keystreamUsed = 16;
     return true;
   }
@@ -142,17 +174,14 @@ bool AesDecryptor::Decrypt(unsigned char* data, size_t length) {
   if (blocks == 0) return true;
   s.counters.resize(blocks * 16);
   s.stream.resize(blocks * 16);
-  for (size_t b = 0; b < blocks; ++b) {
-    s.NextCounter();
-    std::memcpy(&s.counters[b * 16], s.counter, 16);
-  }
+  s.NextCounters(s.counters.data(), blocks);
   int produced = 0;
   if (EVP_EncryptUpdate(s.cipher, s.stream.data(), &produced, s.counters.data(),
                         static_cast<int>(blocks * 16)) != 1 ||
       produced != static_cast<int>(blocks * 16)) {
     return false;
   }
-  for (size_t i = 0; i < length; ++i) data[i] ^= s.stream[i];
+  XorInto(data, s.stream.data(), length);
   const size_t rest = blocks * 16 - length;  // unused keystream of the last block
   if (rest > 0) {
     std::memcpy(s.keystream, &s.stream[blocks * 16 - 16], 16);

@@ -44,7 +44,10 @@ std::string NameAsUtf8(const ZipEntry& entry) {
 std::string BareName(const std::string& name) {
   const size_t slash = name.find_last_of("/\\");
   std::string bare = slash == std::string::npos ? name : name.substr(slash + 1);
-  if (bare == "." || bare == ".." || bare.find('\0') != std::string::npos) bare.clear();
+  if (bare == "." || bare == ".." || bare.find('\0') != std::string::npos ||
+      bare.rfind(kZipTempPrefix, 0) == 0) {
+    bare.clear();
+  }
   return bare;
 }
 

@@ -53,7 +53,7 @@ std::string RandomTempName() {
     std::memcpy(bytes, &fallback, sizeof bytes);
   }
   static const char kHex[] = "0123456789abcdef";
-  std::string name = ".~qvnzip-";
+  std::string name = kZipTempPrefix;
   for (unsigned char b : bytes) {
     name += kHex[b >> 4];
     name += kHex[b & 15];

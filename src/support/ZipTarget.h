@@ -41,6 +41,10 @@ class ZipDestination {
 // True when some process executes or maps the file (device, inode).
 bool FileMappedByProcess(dev_t device, ino_t inode);
 
+// Names of the temporary files begin with this; members with such a name are
+// refused, so that a package cannot pose as a leftover temporary file.
+inline constexpr const char* kZipTempPrefix = ".~qvnzip-";
+
 // A uniquely named temporary file in the destination folder, created with
 // O_EXCL | O_NOFOLLOW. Deleted on destruction unless committed.
 class ZipTempFile {

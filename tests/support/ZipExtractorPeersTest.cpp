@@ -30,6 +30,17 @@ const Peer kPeers[] = {
 };
 
 class ZipPeers : public ZipFolderTest, public ::testing::WithParamInterface<Peer> {};
+class ZipEncryptedPeers : public ZipPeers {};
+
+std::vector<Peer> EncryptedPeers() {
+  std::vector<Peer> peers;
+  for (const Peer& p : kPeers) {
+    if (p.encrypted) peers.push_back(p);
+  }
+  return peers;
+}
+
+std::string PeerName(const ::testing::TestParamInfo<Peer>& info) { return info.param.name; }
 
 TEST_P(ZipPeers, ExtractsEveryMemberUnderItsBareNameWithTimeAndMode) {
   const std::string module = SampleContent(150 * 1024, 7);
@@ -60,8 +71,7 @@ TEST_P(ZipPeers, ExtractsEveryMemberUnderItsBareNameWithTimeAndMode) {
   EXPECT_EQ(out.st_mode & 0222, 0u);
 }
 
-TEST_P(ZipPeers, WrongPasswordExtractsNothingAndLeavesNoFile) {
-  if (!GetParam().encrypted) GTEST_SKIP() << "package without password";
+TEST_P(ZipEncryptedPeers, WrongPasswordExtractsNothingAndLeavesNoFile) {
   AddSource("bin/module.bin", SampleContent(70 * 1024, 3));
   AddSource("second.bin", SampleContent(1000, 4));
   const fs::path zip = root_ / "package.upd";
@@ -71,17 +81,13 @@ TEST_P(ZipPeers, WrongPasswordExtractsNothingAndLeavesNoFile) {
   EXPECT_EQ(x.Extract(), 0);
   EXPECT_TRUE(Listing(dest_).empty());
   ASSERT_EQ(x.Results().size(), 2u);
-  // A wrong password passes the one-byte PKWARE check now and then; the CRC
-  // still refuses the member.
-  for (const auto& r : x.Results()) {
-    EXPECT_TRUE(r.outcome == ZipMemberOutcome::WrongPassword ||
-                r.outcome == ZipMemberOutcome::CrcMismatch || r.outcome == ZipMemberOutcome::CorruptData)
-        << ToString(r.outcome);
-  }
+  // A wrong password passes the one-byte PKWARE check now and then (1 in 256);
+  // the decoded data or its CRC still refuses the member.
+  for (const auto& r : x.Results()) EXPECT_NE(r.outcome, ZipMemberOutcome::Extracted);
 }
 
-INSTANTIATE_TEST_SUITE_P(Archivers, ZipPeers, ::testing::ValuesIn(kPeers),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Archivers, ZipPeers, ::testing::ValuesIn(kPeers), PeerName);
+INSTANTIATE_TEST_SUITE_P(Archivers, ZipEncryptedPeers, ::testing::ValuesIn(EncryptedPeers()), PeerName);
 
 // 7z writes AE-2 (no CRC stored). The same package rewritten as AE-1 with its
 // real CRC extracts; as AE-1 with a wrong CRC it does not.
@@ -130,6 +136,34 @@ TEST_F(ZipFolderTest, PumpHookRunsOnlyWhenMessagesAreProcessed) {
     EXPECT_EQ(x.Extract(), 1);
     EXPECT_EQ(pumps > 0, process);
   }
+}
+
+}  // namespace
+}  // namespace qvn::ziptest
+
+namespace qvn::ziptest {
+namespace {
+
+TEST_F(ZipFolderTest, FilesListAndOverwriteNeverSelectMembers) {
+  AddSource("bin/a.bin", "new A");
+  AddSource("b.bin", "new B");
+  const fs::path zip = root_ / "two.upd";
+  ASSERT_TRUE(Pack("7z a -tzip -mem=AES256 -p%P %Z %F", zip, {"bin/a.bin", "b.bin"}));
+  WriteAll(dest_ / "a.bin", "old A");
+
+  TZipExtractor x = Extractor(zip, dest_);
+  x.DoAll = false;
+  x.FilesList = {"a.bin"};
+  x.OverwriteMode = TOverwriteMode::Never;
+  EXPECT_EQ(x.Extract(), 0);
+  EXPECT_EQ(OutcomeOf(x, "bin/a.bin"), ZipMemberOutcome::TargetExists);
+  EXPECT_EQ(OutcomeOf(x, "b.bin"), ZipMemberOutcome::NotSelected);
+  EXPECT_EQ(Listing(dest_), std::vector<std::string>{"a.bin"});
+  EXPECT_EQ(ReadAll(dest_ / "a.bin"), "old A");
+
+  x.OverwriteMode = TOverwriteMode::Always;
+  EXPECT_EQ(x.Extract(), 1);
+  EXPECT_EQ(ReadAll(dest_ / "a.bin"), "new A");
 }
 
 }  // namespace

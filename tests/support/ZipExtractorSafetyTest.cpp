@@ -39,7 +39,8 @@ class ZipSafety : public ZipFolderTest {
 struct Damage {
   const char* name;
   const char* command;
-  std::vector<ZipMemberOutcome> accepted;  // what the damage may be reported as
+  std::vector<ZipMemberOutcome> accepted;  // what the damage may be reported as (encrypted
+                                           // deflate data decodes to random garbage)
 };
 
 class ZipDamage : public ZipSafety, public ::testing::WithParamInterface<Damage> {};
@@ -68,8 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
         Damage{"Aes128Store", "7z a -tzip -mem=AES128 -mm=Copy -p%P %Z %F", {O::AuthMismatch}},
         Damage{"PkwareStore", "zip -q -0 -P %P %Z %F", {O::CrcMismatch}},
         Damage{"PlainStore", "7z a -tzip -mm=Copy %Z %F", {O::CrcMismatch}},
-        Damage{"PkwareDeflatePipe", "zip -q -P %P - %F | cat > %Z", {O::CrcMismatch, O::CorruptData}},
-        Damage{"PlainDeflate", "7z a -tzip -mm=Deflate %Z %F", {O::CrcMismatch, O::CorruptData}}),
+        Damage{"PkwareDeflatePipe", "zip -q -P %P - %F | cat > %Z",
+               {O::CrcMismatch, O::CorruptData, O::LargerThanDeclared}},
+        Damage{"PlainDeflate", "7z a -tzip -mm=Deflate %Z %F",
+               {O::CrcMismatch, O::CorruptData, O::LargerThanDeclared}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ZipSafety, OutputBeyondTheDeclaredSizeFailsTheMember) {
@@ -96,6 +99,14 @@ TEST_F(ZipSafety, ReadOnlyTargetIsNotReplaced) {
   x.ReplaceReadOnly = true;
   EXPECT_EQ(x.Extract(), 1);
   EXPECT_EQ(ReadAll(dest_ / "module.bin"), ReadAll(src_ / "module.bin"));
+}
+
+TEST_F(ZipSafety, MissingDestinationFolderIsAMemberFailure) {
+  const fs::path zip = Package("7z a -tzip -mem=AES256 -p%P %Z %F");
+  TZipExtractor x = Extractor(zip, root_ / "no" / "such" / "folder");
+  EXPECT_EQ(x.Extract(), 0);
+  EXPECT_EQ(x.Results().at(0).outcome, ZipMemberOutcome::NotWritable);
+  EXPECT_FALSE(fs::exists(root_ / "no"));
 }
 
 TEST_F(ZipSafety, TargetThatIsNotAPlainFileIsLeftAlone) {
@@ -146,22 +157,24 @@ TEST_F(ZipSafety, TargetExecutedByARunningProgramIsBusy) {
   EXPECT_EQ(Listing(dest_), std::vector<std::string>{"prog"});
 }
 
-// Member names are rewritten in a package made by zip ("dd/eeeee", 8 bytes in
-// the local and the central header alike).
+// Member names are rewritten in a package made by zip ("dd/eeeeeeeee", 12
+// bytes in the local and the central header alike).
 struct NameCase {
   const char* test;
-  const char* stored;     // 8 bytes
+  const char* stored;     // 12 bytes
   const char* extracted;  // "" when the member must be skipped
 };
 
 class ZipNames : public ZipFolderTest, public ::testing::WithParamInterface<NameCase> {};
 
 TEST_P(ZipNames, MembersLandInDestDirUnderTheirBareNameOrNotAtAll) {
-  AddSource("dd/eeeee", "payload");
+  AddSource("dd/eeeeeeeee", "payload");
   const fs::path zip = root_ / "names.upd";
-  ASSERT_TRUE(Pack("zip -q -P %P %Z %F", zip, {"dd/eeeee"}));
+  ASSERT_TRUE(Pack("zip -q -P %P %Z %F", zip, {"dd/eeeeeeeee"}));
   std::string bytes = ReadAll(zip);
-  for (size_t at; (at = bytes.find("dd/eeeee")) != std::string::npos;) bytes.replace(at, 8, GetParam().stored);
+  for (size_t at; (at = bytes.find("dd/eeeeeeeee")) != std::string::npos;) {
+    bytes.replace(at, 12, GetParam().stored);
+  }
   WriteAll(zip, bytes);
   fs::remove_all(src_);
   const fs::path work = dest_ / "a" / "b";  // room for "../.." to reach
@@ -183,12 +196,13 @@ TEST_P(ZipNames, MembersLandInDestDirUnderTheirBareNameOrNotAtAll) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, ZipNames,
-    ::testing::Values(NameCase{"ParentSlash", "../../x1", "x1"},
-                      NameCase{"ParentBackslash", "..\\..\\x1", "x1"},
-                      NameCase{"Absolute", "/tmp/xx1", "xx1"},
-                      NameCase{"MixedSeparators", "dd\\ee/x1", "x1"},
-                      NameCase{"DotDot", "dd/ee/..", ""}, NameCase{"Dot", "dd/eee/.", ""},
-                      NameCase{"Folder", "dd/eeee/", ""}),
+    ::testing::Values(NameCase{"ParentSlash", "../../../x12", "x12"},
+                      NameCase{"ParentBackslash", "..\\..\\..\\x12", "x12"},
+                      NameCase{"Absolute", "/tmp/abc/x12", "x12"},
+                      NameCase{"MixedSeparators", "dd\\eeeee/x12", "x12"},
+                      NameCase{"DotDot", "dd/eeeeee/..", ""}, NameCase{"Dot", "dd/eeeeeee/.", ""},
+                      NameCase{"Folder", "dd/eeeeeeee/", ""},
+                      NameCase{"TemporaryFileName", ".~qvnzip-abc", ""}),
     [](const auto& info) { return std::string(info.param.test); });
 
 }  // namespace

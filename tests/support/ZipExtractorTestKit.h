@@ -11,10 +11,17 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/ZipExtractor.h"
+
+namespace qvn {
+// Outcomes print as their text in test failures.
+inline void PrintTo(ZipMemberOutcome outcome, std::ostream* os) { *os << ToString(outcome); }
+}  // namespace qvn
 
 namespace qvn::ziptest {
 
@@ -84,6 +91,14 @@ inline std::vector<size_t> CentralEntries(const std::string& zip) {
 // Offset of the first member's data (after its local header).
 inline size_t FirstDataOffset(const std::string& zip) { return 30 + Le16(zip, 26) + Le16(zip, 28); }
 
+// The outcome of the member stored as `name` in the last Extract.
+inline std::optional<ZipMemberOutcome> OutcomeOf(const TZipExtractor& x, const std::string& name) {
+  for (const auto& r : x.Results()) {
+    if (r.name == name) return r.outcome;
+  }
+  return std::nullopt;
+}
+
 // A private folder per test: src/ (files to pack), dest/ (extraction target);
 // packages are written beside them.
 class ZipFolderTest : public ::testing::Test {
@@ -99,7 +114,7 @@ class ZipFolderTest : public ::testing::Test {
   }
   void TearDown() override {
     std::error_code ec;
-    if (!std::getenv("QVN_KEEP_TEST_DIR")) fs::remove_all(root_, ec);
+    fs::remove_all(root_, ec);
   }
 
   // Writes a source file with the given permission bits.
