@@ -1,0 +1,214 @@
+// "qvnus /C" as the scheduling helper starts it: the built program in a
+// temporary program folder beside the product pool library, with a recording
+// notifier, its own registry hive, data, temporary, desktop and runtime
+// folders, and an update server on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "e2e/ProgramRun.h"
+#include "main/FakeUpdateServer.h"
+#include "platform/Autostart.h"
+#include "platform/Registry.h"
+#include "platform/SingleInstance.h"
+#include "support/Foundation.h"
+#include "support/crypts.h"
+
+namespace qvn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+constexpr const char* kProductA = "{0A1B2C3D-0000-4000-8000-00000000000A}";
+constexpr const char* kProductB = "{0A1B2C3D-0000-4000-8000-00000000000B}";
+constexpr const char* kSettingsKey = "Software\\KALVORN\\Update Service";
+const std::string kClick = " Klicken Sier hier, um das Update Service-Programm jetzt zu starten.";
+
+std::string Section(const std::string& id, int priority) {
+  return "[" + id + "]\r\nTo=0\r\nPriority=" + std::to_string(priority) + "\r\nDate=46000\r\nSubject=" + id +
+         "\r\n";
+}
+
+class BackgroundRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = temp.Path();
+    program = root / "program";
+    fs::create_directories(program);
+    for (const char* file : {"qvnus", "libqvnref.so"}) {
+      fs::copy_file(fs::path(QVN_BIN_DIR) / file, program / file);
+    }
+    // The recording notifier: appends its one argument as a line.
+    WriteFile((program / "qvntmd").string(),
+              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/notifier.log\"\n");
+    ::chmod((program / "qvntmd").c_str(), 0755);
+    for (const char* sub : {"appdata", "registry", "desktop", "tmp", "config", "runtime"}) {
+      fs::create_directories(root / sub);
+    }
+    ::chmod((root / "runtime").c_str(), 0700);
+    ::chmod((root / "tmp").c_str(), 0700);
+    env = {{"PATH", "/usr/bin:/bin"},
+           {"HOME", (root / "home").string()},
+           {"QVN_SERVER_URL", server.BaseUrl()},
+           {"QVN_COMMON_APPDATA", (root / "appdata").string()},
+           {"QVN_REGISTRY", (root / "registry").string()},
+           {"QVN_DESKTOP", (root / "desktop").string()},
+           {"QVN_VOLUME_SERIAL", "01020304"},
+           {"TMPDIR", (root / "tmp").string()},
+           {"XDG_CONFIG_HOME", (root / "config").string()},
+           {"XDG_RUNTIME_DIR", (root / "runtime").string()},
+           {"LANG", "C"}};
+    server.Put("client.ini", "[Info]\r\nServiceDisabled=0\r\n[Modules]\r\n");
+  }
+
+  // A product as its installer records it.
+  void Install(const std::string& id) {
+    fs::create_directories(root / "products" / id);
+    ASSERT_TRUE(registry.WriteText(std::string(kSettingsKey) + "\\" + id, "InstallPath",
+                                   (root / "products" / id).string()));
+  }
+
+  std::optional<int> RunCheck(const std::string& argument = "/C") {
+    return test::RunProgram({(program / "qvnus").string(), argument}, env);
+  }
+
+  std::string DataDir() const { return (root / "appdata" / "KALVORN" / "Update Services").string() + "/"; }
+  std::optional<std::string> Notice() { return test::WaitForLine(program / "notifier.log"); }
+  bool NoticeGiven() const { return fs::exists(program / "notifier.log"); }
+
+  test::TempFolder temp;
+  test::FakeUpdateServer server;
+  fs::path root, program;
+  std::map<std::string, std::string> env;
+  platform::Registry registry{temp.Path() / "registry"};
+  TFoundation core = TFoundation::ForUpdateService(registry);
+};
+
+TEST_F(BackgroundRun, WithoutProductsItEndsAtOnceWithoutServerContact) {
+  EXPECT_EQ(RunCheck(), 0);
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_FALSE(registry.ReadText(kSettingsKey, "Client").has_value());
+  EXPECT_FALSE(NoticeGiven());
+}
+
+TEST_F(BackgroundRun, MaintenanceEndsSilentlyAfterClientIni) {
+  Install(kProductA);
+  server.Put("client.ini", "[Info]\r\nServiceDisabled=1\r\n[Modules]\r\nqvnus=99.0\r\n");
+  server.Put("alerts/messages_DE.dat", Section("M1", 1));
+  EXPECT_EQ(RunCheck("/c"), 0);
+  EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/client.ini"}));
+  EXPECT_FALSE(NoticeGiven());
+}
+
+TEST_F(BackgroundRun, NewMessagesReachTheNotifierAndRecordTheRun) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckUpdates, false));
+  // Outdated modules are not fetched in this mode.
+  server.Put("client.ini", "[Modules]\r\nqvnus=99.0\r\n");
+  server.Put("alerts/messages_DE.dat",
+             Section("M1", 1) + Section("M2", 0) + Section("M3", 1) + Section("M4", 1) + Section("M5", 1));
+  WriteFile(DataDir() + "qvnm.key", "M4\r\nM5\r\n");
+  WriteFile(DataDir() + "qvnm.dat", "r\r\nd\r\n");
+  WriteFile(DataDir() + "old.mtx", "cached");
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(Notice(), "Sie haben 2 neue Mitteilungen erhalten." + kClick + "\n");
+  EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/client.ini", "/alerts/messages_DE.dat"}));
+  EXPECT_EQ(registry.ReadText(kSettingsKey, "Client"), (program / "qvnus").string());
+  EXPECT_EQ(registry.ReadText(platform::kRunKey, "KALVORN Update Services"), (program / "qvntask").string());
+  EXPECT_TRUE(fs::exists(root / "config" / "autostart" / "kalvorn-update-services.desktop"));
+  for (const char* sub : {"Logs", "Cache", "Clientupdate"}) EXPECT_TRUE(fs::is_directory(DataDir() + sub));
+  // A background run leaves the cached texts, the record store and the list copy.
+  EXPECT_EQ(ReadFile(DataDir() + "old.mtx"), "cached");
+  EXPECT_EQ(ReadFile(DataDir() + "qvnm.key"), "M4\r\nM5\r\n");
+  bool copyLeft = false;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "tmp")) {
+    copyLeft |= entry.path().filename() == "qvnm.dat";
+  }
+  EXPECT_TRUE(copyLeft);
+  EXPECT_FALSE(fs::exists(DataDir() + "client.ini"));
+}
+
+TEST_F(BackgroundRun, MailNotificationAsksTheServerInsteadOfTheNotifier) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckUpdates, false));
+  ASSERT_TRUE(core.WriteInteger("", setting::kNotifyType, 1));
+  ASSERT_TRUE(core.WriteSecret("", setting::kNotifyMail, "anna@example.de"));
+  server.Put("alerts/messages_DE.dat", Section("M1", 1) + Section("M2", 1));
+  server.Put("alerts/mailnotify.php", "ok");
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(server.CountRequests("/alerts/mailnotify.php?to=anna@example.de&sm="), 2);
+  EXPECT_EQ(ReadFile(DataDir() + "pushmail.dat"), "M1\r\nM2\r\n");
+  EXPECT_FALSE(NoticeGiven());
+
+  // The next run asks for nothing again.
+  EXPECT_EQ(RunCheck(), 0);
+  EXPECT_EQ(server.CountRequests("/alerts/mailnotify.php"), 2);
+}
+
+TEST_F(BackgroundRun, ChecksSwitchedOffContactOnlyTheGateAndDropTheRunValue) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckUpdates, false));
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckMessages, false));
+  ASSERT_TRUE(registry.WriteText(platform::kRunKey, "KALVORN Update Services", "x"));
+  server.Put("alerts/messages_DE.dat", Section("M1", 1));
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/client.ini"}));
+  EXPECT_FALSE(registry.ReadText(platform::kRunKey, "KALVORN Update Services").has_value());
+  EXPECT_FALSE(NoticeGiven());
+}
+
+TEST_F(BackgroundRun, ASecondInstanceBringsTheFirstForwardAndTouchesNothing) {
+  Install(kProductA);
+  int forwarded = 0;
+  fs::create_directories(root / "runtime" / "KALVORN");
+  ::chmod((root / "runtime" / "KALVORN").c_str(), 0700);
+  auto first = platform::InstanceListener::Listen("KALVORN Update Services", root / "runtime" / "KALVORN",
+                                                  [&] { ++forwarded; });
+  ASSERT_TRUE(first);
+  for (const char* argument : {"/C", "/s", ""}) {
+    EXPECT_EQ(RunCheck(argument), 0) << argument;
+  }
+  EXPECT_EQ(first->HandlePending(), 3);
+  EXPECT_EQ(forwarded, 3);
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_FALSE(fs::exists(root / "appdata" / "KALVORN"));
+  EXPECT_FALSE(registry.ReadText(kSettingsKey, "Client").has_value());
+}
+
+TEST_F(BackgroundRun, DamagedServerFilesAndStoreEndTheRunCleanly) {
+  Install(kProductA);
+  Install(kProductB);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckUpdates, false));
+  std::string binary(300000, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 2654435761u) >> 11);
+  server.Put("client.ini", binary);
+  server.Put("alerts/messages_DE.dat", binary + Section("M1", 1) + "[Empty]\r\n");
+  WriteFile(DataDir() + "qvnm.key", "M1\r\nM2\r\n");
+  WriteFile(DataDir() + "qvnm.dat", "r\r\n");  // the files do not pair up
+  WriteFile(DataDir() + "pushmail.dat", binary);
+
+  EXPECT_EQ(RunCheck(), 0);
+  EXPECT_EQ(ReadFile(DataDir() + "qvnm.key"), "M1\r\nM2\r\n");
+  EXPECT_EQ(ReadFile(DataDir() + "qvnm.dat"), "r\r\n");
+  EXPECT_EQ(ReadFile(DataDir() + "pushmail.dat"), binary);
+}
+
+TEST_F(BackgroundRun, WithoutTheProductPoolLibraryTheProgramDoesNotStart) {
+  fs::remove(program / "libqvnref.so");
+  EXPECT_EQ(RunCheck(), 1);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+}  // namespace
+}  // namespace qvn
