@@ -139,7 +139,7 @@ TEST_F(ServiceState, DamagedClientIniIsANormalStart) {
   std::string binary(70000, '\0');
   for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 7919) & 0xFF);
   for (const std::string& body : {binary, std::string("[Modules]\r\n[Info]\r\n"),
-                                  std::string(3u << 20, '['), std::string("[Info\r\nServiceDisabled=1")}) {
+                                  std::string(3u << 20, '['), std::string("ServiceDisabled=1\r\n[Modules]\r\n=\r\n")}) {
     f.server.Put("client.ini", body);
     EXPECT_FALSE(CheckServiceState(f.S()));
     EXPECT_FALSE(f.S().serviceDisabled);
