@@ -2,8 +2,15 @@
 // Stand-in for the current-user registry hive: one text file in the registry
 // export format ("HKEY_CURRENT_USER.reg") in a folder of its own. Key paths are
 // given below the hive root with backslashes ("Software\\KALVORN\\Update Service")
-// and compare without regard to case. Every write is saved at once, under an
-// exclusive lock, through a temporary file renamed over the hive.
+// and compare without regard to case (ASCII letters), as do value names; the
+// empty value name is the key's default value. Every write is saved at once,
+// under an exclusive lock, through a temporary file renamed over the hive;
+// reads take a shared lock and always see the file's latest state, so several
+// Registry objects (and processes) on one folder see each other's writes.
+// A hive that cannot be parsed is moved aside as
+// "HKEY_CURRENT_USER.reg.corrupt-<unix time>" and the registry starts empty.
+// Key and value names must not contain CR, LF or NUL, texts not NUL (such
+// writes give false); key paths must not have empty components.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

@@ -1,0 +1,115 @@
+#include "platform/Autostart.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <system_error>
+
+namespace qvn::platform {
+namespace {
+
+// An argument of the Exec key: quoted, with '"', '`', '$' and '\' escaped
+// inside the quotes and '%' doubled; then '\' escaped once more, as in every
+// string value of a desktop entry.
+std::string ExecArgument(const std::string& argument) {
+  std::string quoted = "\"";
+  for (char c : argument) {
+    if (c == '"' || c == '`' || c == '$' || c == '\\') quoted.push_back('\\');
+    if (c == '%') quoted.push_back('%');
+    quoted.push_back(c);
+  }
+  quoted.push_back('"');
+  std::string value;
+  for (char c : quoted) {
+    if (c == '\\') value.push_back('\\');
+    value.push_back(c);
+  }
+  return value;
+}
+
+// A string value without line breaks.
+std::string PlainValue(std::string_view text) {
+  std::string value;
+  for (char c : text) {
+    if (c == '\n' || c == '\r') {
+      value.push_back(' ');
+    } else {
+      if (c == '\\') value.push_back('\\');
+      value.push_back(c);
+    }
+  }
+  return value;
+}
+
+bool WriteReplacing(const std::filesystem::path& file, const std::string& text) {
+  std::error_code error;
+  std::filesystem::create_directories(file.parent_path(), error);
+  const std::filesystem::path temporary =
+      file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out << text;
+    out.flush();
+    if (!out) {
+      std::filesystem::remove(temporary, error);
+      return false;
+    }
+  }
+  std::filesystem::rename(temporary, file, error);
+  if (error) {
+    std::filesystem::remove(temporary, error);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::filesystem::path DefaultAutostartFolder() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  if (config != nullptr && *config == '/') return std::filesystem::path(config) / "autostart";
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home != nullptr ? home : "") / ".config" / "autostart";
+}
+
+std::string AutostartFileName(std::string_view valueName) {
+  std::string name;
+  for (char c : valueName) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+    if (plain) {
+      name.push_back(c);
+    } else if (!name.empty() && name.back() != '-') {
+      name.push_back('-');
+    }
+  }
+  while (!name.empty() && name.back() == '-') name.pop_back();
+  if (name.empty()) name = "autostart";
+  return name + ".desktop";
+}
+
+std::string AutostartEntryText(std::string_view valueName, const std::filesystem::path& programPath) {
+  return "[Desktop Entry]\n"
+         "Type=Application\n"
+         "Name=" + PlainValue(valueName) + "\n"
+         "Exec=" + ExecArgument(programPath.string()) + "\n"
+         "Terminal=false\n"
+         "NoDisplay=true\n"
+         "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool SetRunEntry(Registry& registry, const std::filesystem::path& autostartFolder, std::string_view valueName,
+                 const std::filesystem::path& programPath, bool enabled) {
+  const std::filesystem::path entry = autostartFolder / AutostartFileName(valueName);
+  if (enabled) {
+    const bool written = registry.WriteText(kRunKey, valueName, programPath.string());
+    return WriteReplacing(entry, AutostartEntryText(valueName, programPath)) && written;
+  }
+  const bool deleted = registry.DeleteValue(kRunKey, valueName);
+  std::error_code error;
+  std::filesystem::remove(entry, error);
+  return deleted && !error;
+}
+
+}  // namespace qvn::platform

@@ -1,0 +1,67 @@
+#pragma once
+// CRC-32 of files and byte strings: the standard CRC-32 of ZIP and PNG
+// (reflected polynomial 0xEDB88320, initial register 0xFFFFFFFF, final
+// complement). The update server publishes its checksums the same way, so the
+// values must match it bit for bit.
+//
+// Files are read in fixed-size blocks, so memory use does not grow with the
+// file size. Another program may hold the file open for reading or writing.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qvn {
+
+inline constexpr uint32_t kCrcInitialRegister = 0xFFFFFFFFu;
+
+// Folds count bytes into a running register. No initial value and no final
+// complement of its own: start with kCrcInitialRegister and complement at the end.
+void CrcUpdate(const void* bytes, std::size_t count, uint32_t& crcRegister);
+
+// The finished CRC-32 of a byte string ("123456789" gives 0xCBF43926).
+[[nodiscard]] uint32_t CrcOfBytes(std::string_view bytes);
+
+// The checksum text: exactly 8 upper-case hexadecimal digits, zero-padded.
+[[nodiscard]] std::string CrcText(uint32_t value);
+
+enum class FileCrcStatus {
+  Ok,          // value is the CRC-32 of the whole file
+  Missing,     // nothing exists at the path; value is 0
+  CannotOpen,  // something exists but cannot be opened for reading (no permission,
+               // a folder, a device or pipe); value is 0
+  ReadError,   // opened, but reading failed part-way; value is 0 (the CRC of no data)
+};
+
+struct FileCrcResult {
+  FileCrcStatus status = FileCrcStatus::Missing;
+  uint32_t value = 0;
+};
+
+// The CRC-32 of the whole file at path, with what happened.
+[[nodiscard]] FileCrcResult FileCrc(const std::filesystem::path& path);
+
+// Raised by FileCrcValue and FileCrcText when something exists at the path but
+// cannot be opened for reading, so that the caller (the installer) can report
+// it instead of mistaking it for a changed or missing file.
+class ECrcOpenError : public std::runtime_error {
+ public:
+  explicit ECrcOpenError(const std::filesystem::path& path);
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// The CRC-32 of the file: 0 when nothing exists at the path, 0 (the CRC of no
+// data) after a read error part-way; throws ECrcOpenError when the file exists
+// but cannot be opened.
+[[nodiscard]] uint32_t FileCrcValue(const std::filesystem::path& path);
+
+// FileCrcValue as checksum text ("00000000" for a missing file); throws
+// ECrcOpenError like FileCrcValue.
+[[nodiscard]] std::string FileCrcText(const std::filesystem::path& path);
+
+}  // namespace qvn

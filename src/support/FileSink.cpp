@@ -1,0 +1,68 @@
+#include "support/FileSink.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+
+namespace qvn {
+
+namespace {
+
+std::string RandomSuffix() {
+  std::random_device device;
+  char text[17];
+  std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(device()),
+                static_cast<unsigned>(device()));
+  return text;
+}
+
+}  // namespace
+
+ReplacingFileSink::ReplacingFileSink(std::filesystem::path target) : target_(std::move(target)) {
+  if (target_.empty() || !target_.has_filename()) return;
+  std::filesystem::path folder = target_.parent_path();
+  if (folder.empty()) folder = ".";
+  for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+    temp_ = folder / ("." + target_.filename().string() + "." + RandomSuffix() + ".part");
+    // Mode 0666 less the umask, as the target itself would get.
+    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd_ < 0 && errno != EEXIST) break;
+  }
+  if (fd_ < 0) temp_.clear();
+}
+
+ReplacingFileSink::~ReplacingFileSink() {
+  if (fd_ >= 0) ::close(fd_);
+  if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
+}
+
+bool ReplacingFileSink::Add(const char* data, std::size_t len) {
+  if (fd_ < 0 || failed_) return false;
+  while (len > 0) {
+    const ssize_t n = ::write(fd_, data, len);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      failed_ = true;
+      return false;
+    }
+    data += n;
+    len -= static_cast<std::size_t>(n);
+    written_ += static_cast<std::uint64_t>(n);
+  }
+  return true;
+}
+
+bool ReplacingFileSink::Commit() {
+  if (fd_ < 0 || failed_ || committed_) return false;
+  const int closed = ::close(fd_);
+  fd_ = -1;
+  if (closed != 0) return false;
+  if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  committed_ = true;
+  return true;
+}
+
+}  // namespace qvn

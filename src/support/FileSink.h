@@ -1,0 +1,35 @@
+#pragma once
+// A download sink that writes into a temporary file beside the target and puts
+// it in place with one rename, so the target is never seen half written.
+#include <cstdint>
+#include <filesystem>
+
+#include "support/HttpSession.h"
+
+namespace qvn {
+
+class ReplacingFileSink : public DownloadSink {
+ public:
+  // Creates the temporary file in target's folder; Ok() tells whether it could.
+  explicit ReplacingFileSink(std::filesystem::path target);
+  // Removes the temporary file unless Commit succeeded.
+  ~ReplacingFileSink() override;
+  ReplacingFileSink(const ReplacingFileSink&) = delete;
+  ReplacingFileSink& operator=(const ReplacingFileSink&) = delete;
+
+  [[nodiscard]] bool Ok() const { return fd_ >= 0; }
+  [[nodiscard]] bool Add(const char* data, std::size_t len) override;
+  // Flushes, closes and renames the temporary file over the target.
+  [[nodiscard]] bool Commit();
+  std::uint64_t Written() const { return written_; }
+
+ private:
+  std::filesystem::path target_;
+  std::filesystem::path temp_;
+  int fd_ = -1;
+  bool failed_ = false;
+  bool committed_ = false;
+  std::uint64_t written_ = 0;
+};
+
+}  // namespace qvn

@@ -1,0 +1,188 @@
+#include "support/IniFile.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <optional>
+
+#include "support/FileUtil.h"
+#include "support/TextCodec.h"
+
+namespace qvn {
+namespace {
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+  return s;
+}
+
+// Names compare without regard to the case of ASCII and Latin-1 letters.
+std::string Fold(std::string_view name) {
+  std::u16string units = Utf8ToUtf16(name);
+  for (char16_t& c : units) {
+    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c = static_cast<char16_t>(c - 0x20);
+  }
+  return Utf16ToUtf8(units);
+}
+
+// Calls f(line) for each line of text; lines end at CR LF, CR or LF.
+template <typename F>
+void ForEachLine(std::string_view text, F&& f) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const auto end = text.find_first_of("\r\n", start);
+    if (end == std::string_view::npos) {
+      f(text.substr(start));
+      return;
+    }
+    f(text.substr(start, end - start));
+    start = end + 1;
+    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
+  }
+}
+
+// The section name of a header line ("[name]", blanks dropped); nullopt for
+// other lines. A header without its closing bracket runs to the line's end.
+std::optional<std::string_view> HeaderName(std::string_view line) {
+  line = Trim(line);
+  if (line.empty() || line.front() != '[') return std::nullopt;
+  line.remove_prefix(1);
+  const auto close = line.find(']');
+  return Trim(close == std::string_view::npos ? line : line.substr(0, close));
+}
+
+std::string_view Unquote(std::string_view value) {
+  if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front()) {
+    return value.substr(1, value.size() - 2);
+  }
+  return value;
+}
+
+}  // namespace
+
+IniFile IniFile::Load(std::string_view path) {
+  return Parse(ReadFileBytes(path, static_cast<int64_t>(kMaxBytes)));
+}
+
+IniFile IniFile::Parse(std::string_view bytes) {
+  IniFile ini;
+  if (bytes.size() > kMaxBytes) bytes = bytes.substr(0, kMaxBytes);
+  const std::string text = Cp1252ToUtf8(bytes);
+  Section* current = nullptr;
+  ForEachLine(text, [&](std::string_view line) {
+    if (const auto header = HeaderName(line)) {
+      current = &ini.FindOrAdd(*header);
+      return;
+    }
+    line = Trim(line);
+    if (!current || line.empty() || line.front() == ';') return;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos) return;
+    const std::string_view key = Trim(line.substr(0, eq));
+    if (key.empty()) return;
+    const auto [it, added] = current->index.emplace(Fold(key), current->entries.size());
+    if (added) current->entries.push_back({std::string(key), std::string(Unquote(Trim(line.substr(eq + 1))))});
+  });
+  return ini;
+}
+
+const IniFile::Section* IniFile::Find(std::string_view section) const {
+  const auto it = index_.find(Fold(Trim(section)));
+  return it == index_.end() ? nullptr : &sections_[it->second];
+}
+
+IniFile::Section& IniFile::FindOrAdd(std::string_view name) {
+  const auto [it, added] = index_.emplace(Fold(name), sections_.size());
+  if (added) sections_.push_back({std::string(name), {}, {}});
+  return sections_[it->second];
+}
+
+bool IniFile::HasSection(std::string_view section) const { return Find(section) != nullptr; }
+
+bool IniFile::HasKey(std::string_view section, std::string_view key) const {
+  const Section* s = Find(section);
+  return s && s->index.count(Fold(Trim(key))) > 0;
+}
+
+std::string IniFile::ReadText(std::string_view section, std::string_view key,
+                              std::string_view defaultValue) const {
+  if (const Section* s = Find(section)) {
+    const auto it = s->index.find(Fold(Trim(key)));
+    if (it != s->index.end()) return s->entries[it->second].value;
+  }
+  return std::string(defaultValue);
+}
+
+int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t defaultValue) const {
+  if (!HasKey(section, key)) return defaultValue;
+  const std::string value = ReadText(section, key);
+  std::size_t i = 0;
+  const bool negative = i < value.size() && value[i] == '-';
+  if (i < value.size() && (value[i] == '-' || value[i] == '+')) ++i;
+  if (i >= value.size() || value[i] < '0' || value[i] > '9') return defaultValue;
+  int64_t n = 0;
+  for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+    n = n * 10 + (value[i] - '0');
+    if (n > static_cast<int64_t>(INT32_MAX) + 1) n = static_cast<int64_t>(INT32_MAX) + 1;
+  }
+  if (negative) return static_cast<int32_t>(-n);
+  return n > INT32_MAX ? INT32_MAX : static_cast<int32_t>(n);
+}
+
+std::vector<std::string> IniFile::SectionNames() const {
+  std::vector<std::string> names;
+  names.reserve(sections_.size());
+  for (const Section& s : sections_) names.push_back(s.name);
+  return names;
+}
+
+std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
+  std::vector<std::string> names;
+  if (const Section* s = Find(section)) {
+    for (const Entry& e : s->entries) names.push_back(e.key);
+  }
+  return names;
+}
+
+bool IniFile::EraseSection(std::string_view path, std::string_view section) {
+  const std::string file(path);
+  struct stat st{};
+  if (::stat(file.c_str(), &st) != 0) return true;  // no file, no section
+  if (!S_ISREG(st.st_mode) || static_cast<uint64_t>(st.st_size) > kMaxBytes) return false;
+  const std::string bytes = ReadFileBytes(file, static_cast<int64_t>(kMaxBytes) + 1);
+  // Never rewrite from a partial read: that would lose the rest of the file.
+  if (bytes.size() != static_cast<uint64_t>(st.st_size)) return false;
+
+  const std::string wanted = Fold(Trim(section));
+  std::string kept;
+  bool skipping = false, removed = false;
+  ForEachLine(bytes, [&](std::string_view line) {
+    if (const auto header = HeaderName(line)) skipping = Fold(Cp1252ToUtf8(*header)) == wanted;
+    if (skipping) {
+      removed = true;
+      return;
+    }
+    kept.append(line);
+    kept += "\r\n";
+  });
+  return !removed || WriteFileBytes(file, kept);
+}
+
+std::string ReadIniText(std::string_view path, std::string_view section, std::string_view key,
+                        std::string_view defaultValue) {
+  return IniFile::Load(path).ReadText(section, key, defaultValue);
+}
+
+int32_t ReadIniInteger(std::string_view path, std::string_view section, std::string_view key,
+                       int32_t defaultValue) {
+  return IniFile::Load(path).ReadInteger(section, key, defaultValue);
+}
+
+std::vector<std::string> ReadIniSectionNames(std::string_view path) { return IniFile::Load(path).SectionNames(); }
+
+std::vector<std::string> ReadIniKeyNames(std::string_view path, std::string_view section) {
+  return IniFile::Load(path).KeyNames(section);
+}
+
+}  // namespace qvn

@@ -1,0 +1,37 @@
+#pragma once
+// Settings of the HTTP transport, built once at program start and passed to
+// every transfer. Tests build their own with short time-outs.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace qvn {
+
+struct TransportOptions {
+  // Sent as User-Agent with every request.
+  std::string userAgent;
+  // Longest wait for the connection (name lookup and TCP/TLS set-up included).
+  std::chrono::milliseconds connectTimeout{15000};
+  // A transfer that receives no byte for this long is aborted: a server that
+  // stops answering cannot hang the client. Checked about once a second.
+  std::chrono::milliseconds stallTimeout{30000};
+  // Largest body kept in memory by a fetch; a larger body is a failure.
+  std::size_t maxBodyBytes = std::size_t{64} << 20;
+  // Largest file a download writes; its progress counts are 32-bit.
+  std::uint64_t maxFileBytes = 0xFFFFFFFFu;
+  // Redirects followed before the transfer fails.
+  long maxRedirects = 10;
+};
+
+// The system's user agent text: a browser-compatible token followed by the
+// given post-platform tokens (each added as "; token"), at most 254 bytes.
+// Read once at program start and kept in the TransportOptions.
+std::string ObtainUserAgentString(const std::vector<std::string>& postPlatformTokens = {});
+
+// Options with the default time-outs and limits and the system's user agent text.
+TransportOptions DefaultTransportOptions(const std::vector<std::string>& postPlatformTokens = {});
+
+}  // namespace qvn

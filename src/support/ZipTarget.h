@@ -1,0 +1,69 @@
+#pragma once
+// The destination side of extraction: the folder that receives members, the
+// checks on an existing target file, and the temporary file that becomes the
+// target by a rename once its content has been verified.
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace qvn {
+
+enum class ZipTargetState {
+  Absent,    // no file of that name
+  Replaceable,
+  ReadOnly,  // no owner write permission
+  Busy,      // executed or mapped by a running program
+  NotFile,   // a symbolic link, folder, device, pipe...
+};
+
+// The destination folder, opened once; all names are resolved relative to it,
+// so a member name never reaches outside it.
+class ZipDestination {
+ public:
+  explicit ZipDestination(const std::string& path);
+  ~ZipDestination();
+  ZipDestination(const ZipDestination&) = delete;
+  ZipDestination& operator=(const ZipDestination&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  int Fd() const { return fd_; }
+  // State of the existing file `name` (a bare name); `mode` receives its
+  // permission bits when it exists.
+  ZipTargetState Inspect(const std::string& name, mode_t* mode = nullptr) const;
+
+ private:
+  int fd_ = -1;
+};
+
+// True when some process executes or maps the file (device, inode).
+bool FileMappedByProcess(dev_t device, ino_t inode);
+
+// A uniquely named temporary file in the destination folder, created with
+// O_EXCL | O_NOFOLLOW. Deleted on destruction unless committed.
+class ZipTempFile {
+ public:
+  explicit ZipTempFile(const ZipDestination& folder);
+  ~ZipTempFile();
+  ZipTempFile(const ZipTempFile&) = delete;
+  ZipTempFile& operator=(const ZipTempFile&) = delete;
+
+  bool IsOpen() const { return fd_ >= 0; }
+  [[nodiscard]] bool Write(const unsigned char* data, size_t length);
+  // Permission bits and modification time (seconds since 1970), applied before
+  // the rename.
+  void SetModeAndTime(mode_t mode, std::optional<int64_t> modTime);
+  // Closes the file and renames it over `name`; false (and the temporary file
+  // deleted) when that fails.
+  [[nodiscard]] bool CommitAs(const std::string& name);
+
+ private:
+  const ZipDestination& folder_;
+  std::string name_;
+  int fd_ = -1;
+  bool committed_ = false;
+};
+
+}  // namespace qvn
