@@ -1,6 +1,8 @@
 #include "main/BackgroundCheck.h"
 
 #include "main/ServiceState.h"
+#include "main/UpdateCatalog.h"
+#include "main/UpdateDownload.h"
 #include "main/Startup.h"
 #include "messages/MessageList.h"
 #include "support/TextUtil.h"
@@ -47,8 +49,11 @@ std::string RunBackgroundCheck(ClientSession& s, const BackgroundSteps& steps) {
 
 BackgroundSteps BackgroundSteps::Default() {
   BackgroundSteps steps;
+  steps.refreshCatalog = [](ClientSession& s) { RefreshUpdateCatalog(s); };
+  // In the background mode the operation downloads and verifies the listed
+  // updates (all checked) and installs nothing.
+  steps.predownload = [](ClientSession& s) { InstallSelectedUpdates(s); };
   steps.refreshMessages = [](ClientSession& s) { RefreshMessages(s, true); };
-  // The update catalog and the download phase are wired in once they exist.
   return steps;
 }
 
