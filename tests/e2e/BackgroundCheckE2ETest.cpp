@@ -15,6 +15,7 @@
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "support/Foundation.h"
+#include "support/Crc32.h"
 #include "support/crypts.h"
 
 namespace qvn {
@@ -77,6 +78,33 @@ class BackgroundRun : public ::testing::Test {
     return test::RunProgram({(program / "qvnus").string(), argument}, env);
   }
 
+  // Publishes update U of a product: layout.dat, update.ini and one module
+  // package made by 7-Zip (ZIP with AES-256, password = application ID + U)
+  // whose member replaces "alpha.dll" in the install folder.
+  void PublishUpdate(const std::string& id, const std::string& u) {
+    const std::string folder = id.substr(1, id.size() - 2);
+    server.Put(folder + "/layout.dat", u);
+    const fs::path work = root / "package" / u;
+    fs::create_directories(work);
+    WriteFile((work / "alpha.dll").string(), "alpha library v2");
+    const fs::path zip = work / "alpha.zip";
+    ASSERT_EQ(test::RunProgram({"/usr/bin/7z", "a", "-tzip", "-bso0", "-bsp0", "-p" + id + u, "-mem=AES256",
+                                zip.string(), (work / "alpha.dll").string()},
+                               {{"PATH", "/usr/bin:/bin"}}),
+              0);
+    const std::string package = ReadFile(zip.string());
+    server.Put(folder + "/" + u + "_alpha.dll.upd", package);
+    server.Put(folder + "/" + u + "_update.ini",
+               "[Info]\r\nTitle=Alpha\r\nDate=07EA0C06\r\nSizeTotal=" + std::to_string(package.size()) +
+                   "\r\n[BinaryLayout]\r\nalpha.dll=" + CrcText(CrcOfBytes("alpha library v2")) +
+                   "\r\n[FileSize]\r\nalpha.dll=" + std::to_string(package.size()) +
+                   "\r\n[Signature]\r\nalpha.dll=" + CrcText(CrcOfBytes(package)) + "\r\n");
+    WriteFile((root / "products" / id / "alpha.dll").string(), "alpha library v1");
+  }
+  std::string CachedPackage(const std::string& id, const std::string& u) const {
+    return DataDir() + "Cache/" + id + "/" + u + "/alpha.dll.upd";
+  }
+
   std::string DataDir() const { return (root / "appdata" / "KALVORN" / "Update Services").string() + "/"; }
   std::optional<std::string> Notice() { return test::WaitForLine(program / "notifier.log"); }
   bool NoticeGiven() const { return fs::exists(program / "notifier.log"); }
@@ -133,6 +161,53 @@ TEST_F(BackgroundRun, NewMessagesReachTheNotifierAndRecordTheRun) {
   }
   EXPECT_TRUE(copyLeft);
   EXPECT_FALSE(fs::exists(DataDir() + "client.ini"));
+}
+
+TEST_F(BackgroundRun, UpdatesAreCountedAndWithoutPreDownloadNothingIsFetched) {
+  Install(kProductA);
+  Install(kProductB);
+  ASSERT_TRUE(core.WriteBool("", setting::kPreDownload, false));
+  PublishUpdate(kProductA, "AAAA0001");
+  server.Put("0A1B2C3D-0000-4000-8000-00000000000B/layout.dat", "BBBB0001\r\n");  // 10 bytes: none
+  server.Put("alerts/messages_DE.dat", Section("M1", 0));  // priority 0: no notice at level 0
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(Notice(), "Es stehen 1 Produktupdate(s) bereit." + kClick + "\n");
+  EXPECT_EQ(server.CountRequests("/0A1B2C3D-0000-4000-8000-00000000000A/layout.dat"), 1);
+  EXPECT_EQ(server.CountRequests("/0A1B2C3D-0000-4000-8000-00000000000A/AAAA0001_"), 0);
+  EXPECT_FALSE(fs::exists(DataDir() + "Cache/" + kProductA + "/AAAA0001/update.ini"));
+}
+
+TEST_F(BackgroundRun, PreDownloadFetchesAndVerifiesButInstallsNothing) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckMessages, false));
+  PublishUpdate(kProductA, "AAAA0001");
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(Notice(), "Es stehen 1 Produktupdate(s) bereit." + kClick + "\n");
+  EXPECT_EQ(ReadFile(CachedPackage(kProductA, "AAAA0001")),
+            server.Get("0A1B2C3D-0000-4000-8000-00000000000A/AAAA0001_alpha.dll.upd"));
+  EXPECT_EQ(ReadFile((root / "products" / kProductA / "alpha.dll").string()), "alpha library v1");
+  EXPECT_FALSE(registry.ReadText(std::string(kSettingsKey) + "\\" + kProductA, "UpdateID").has_value());
+  EXPECT_FALSE(fs::exists(DataDir() + "history.log"));
+  EXPECT_EQ(server.CountRequests("/alerts/"), 0);
+  EXPECT_EQ(server.CountRequests("/ok.php"), 0);
+}
+
+TEST_F(BackgroundRun, WithMailNotificationTheNoticeNamesOnlyTheUpdates) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kPreDownload, false));
+  ASSERT_TRUE(core.WriteInteger("", setting::kNotifyType, 1));
+  ASSERT_TRUE(core.WriteSecret("", setting::kNotifyMail, "anna@example.de"));
+  PublishUpdate(kProductA, "AAAA0001");
+  server.Put("alerts/messages_DE.dat", Section("M1", 1));
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(Notice(), "Es stehen 1 Produktupdate(s) bereit." + kClick + "\n");
+  EXPECT_EQ(server.CountRequests("/alerts/mailnotify.php?to=anna@example.de&sm=M1"), 1);
 }
 
 TEST_F(BackgroundRun, MailNotificationAsksTheServerInsteadOfTheNotifier) {

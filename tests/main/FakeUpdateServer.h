@@ -72,6 +72,11 @@ class FakeUpdateServer {
     std::lock_guard lock(mutex_);
     files_[path] = body;
   }
+  std::string Get(const std::string& path) const {
+    std::lock_guard lock(mutex_);
+    auto it = files_.find(path);
+    return it == files_.end() ? std::string() : it->second;
+  }
   void Remove(const std::string& path) {
     std::lock_guard lock(mutex_);
     files_.erase(path);
