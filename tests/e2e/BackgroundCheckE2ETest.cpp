@@ -279,6 +279,23 @@ TEST_F(BackgroundRun, DamagedServerFilesAndStoreEndTheRunCleanly) {
   EXPECT_EQ(ReadFile(DataDir() + "pushmail.dat"), binary);
 }
 
+TEST_F(BackgroundRun, HiddenStartRunsTheSetUpWithoutServerContactAndTheWindowlessStartSaysSo) {
+  Install(kProductA);
+  WriteFile(DataDir() + "old.mtx", "cached");
+  EXPECT_EQ(RunCheck("/s"), 0);
+  EXPECT_EQ(registry.ReadText(kSettingsKey, "Client"), (program / "qvnus").string());
+  EXPECT_TRUE(server.Requests().empty());
+  // Its end is an interactive one: the cached message texts go.
+  EXPECT_FALSE(fs::exists(DataDir() + "old.mtx"));
+
+  ASSERT_TRUE(registry.DeleteValue(kSettingsKey, "Client"));
+  for (const char* argument : {"", "/S", "/x"}) {
+    EXPECT_EQ(RunCheck(argument), 1) << argument;
+  }
+  EXPECT_FALSE(registry.ReadText(kSettingsKey, "Client").has_value());
+  EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(BackgroundRun, WithoutTheProductPoolLibraryTheProgramDoesNotStart) {
   fs::remove(program / "libqvnref.so");
   EXPECT_EQ(RunCheck(), 1);
