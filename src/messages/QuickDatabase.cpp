@@ -34,16 +34,13 @@ std::string_view ByteOrderMark(TQDBEncoding e) {
   }
 }
 
-// Text (UTF-8) to the bytes of an encoding, without the byte-order mark.
+// Text (UTF-8) to the bytes of an encoding, without the byte-order mark. An
+// ecASCII file holds 7-bit ASCII; a byte above 0x7F found in one is taken as
+// Windows-1252 (the system's code page) and written back as the same byte, so
+// that reading and rewriting a file never changes records it already holds.
 std::string EncodeText(std::string_view text, TQDBEncoding e) {
   switch (Normalized(e)) {
-    case TQDBEncoding::ecASCII: {
-      std::string out(text);
-      for (char& c : out) {
-        if (static_cast<unsigned char>(c) >= 0x80) c = '?';
-      }
-      return out;
-    }
+    case TQDBEncoding::ecASCII: return Utf8ToCp1252(text);
     case TQDBEncoding::ecUTF8: return std::string(text);
     default: {
       const std::u16string units = Utf8ToUtf16(text);
@@ -61,7 +58,7 @@ std::string EncodeText(std::string_view text, TQDBEncoding e) {
 // Bytes of an encoding (without the byte-order mark) to text.
 std::string DecodeText(std::string_view bytes, TQDBEncoding e) {
   switch (Normalized(e)) {
-    case TQDBEncoding::ecASCII: return EncodeText(bytes, e);  // bytes above 0x7F become "?"
+    case TQDBEncoding::ecASCII: return Cp1252ToUtf8(bytes);
     case TQDBEncoding::ecUTF8: return std::string(bytes);
     default: {
       std::u16string units;
@@ -294,7 +291,7 @@ void TQuickDatabase::SortIndex() {
   while (!ranges.empty()) {
     auto [first, last] = ranges.back();
     ranges.pop_back();
-    const IndexEntry pivot = index_[first + (last - first) / 2];
+    const IndexEntry pivot = index_[first + (last - 1 - first) / 2];  // never the last entry
     std::size_t i = first, j = last - 1;
     for (;;) {
       while (less(index_[i], pivot)) ++i;

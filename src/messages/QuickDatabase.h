@@ -20,7 +20,9 @@
 //    after a failure both lists count as modified, so the next save writes both
 //    files whole;
 //  - a key or value holding CR or LF, or a character its file's encoding cannot
-//    hold (non-ASCII with ecASCII, malformed UTF-8 with ecUnicode), is refused;
+//    hold, is refused: with ecASCII anything beyond Windows-1252 (a byte above
+//    0x7F read from such a file is kept as that Windows-1252 character, so a
+//    rewrite never alters it), with ecUnicode malformed UTF-8;
 //  - a file that exists but cannot be read, or files with different numbers of
 //    lines, leave the store closed: nothing is written until a later Open
 //    succeeds, so the files are never replaced by shorter lists.
@@ -38,7 +40,7 @@ namespace qvn {
 
 // Encoding of one file. Any value other than these three counts as ecUnicode.
 enum class TQDBEncoding : int {
-  ecASCII = 0,    // 7-bit ASCII, no byte-order mark
+  ecASCII = 0,    // 7-bit ASCII (other bytes as Windows-1252), no byte-order mark
   ecUTF8 = 1,     // UTF-8 with the byte-order mark EF BB BF
   ecUnicode = 2,  // UTF-16 little-endian with the byte-order mark FF FE
 };

@@ -15,8 +15,13 @@
 
 namespace qvn {
 
-// Keys of the settings in the settings key itself.
 namespace setting {
+// The settings key of this system below HKEY_CURRENT_USER (TFoundation::SettingsKey
+// of the identity TFoundation::ForUpdateService gives); per-product records are
+// its sub-keys named by application ID.
+inline constexpr std::string_view kSettingsKey = "Software\\KALVORN\\Update Service";
+
+// Keys of the settings in the settings key itself.
 inline constexpr std::string_view kCheckUpdates = "CheckUpdates";    // boolean, default true
 inline constexpr std::string_view kCheckMessages = "CheckMessages";  // boolean, default true
 inline constexpr std::string_view kPreDownload = "PreDownload";      // boolean, default true

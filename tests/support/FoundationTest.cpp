@@ -44,6 +44,7 @@ TEST_F(FoundationTest, IdentityAndSettingsKey) {
   EXPECT_EQ(fresh.AppFirm(), "KALVORN");
 
   EXPECT_EQ(core_.SettingsKey(), "Software\\KALVORN\\Update Service");
+  EXPECT_EQ(core_.SettingsKey(), setting::kSettingsKey);
   EXPECT_EQ(core_.AppShortName(), "qvn");
   EXPECT_EQ(core_.AppUID(), kUpdateServiceAppUID);
 
