@@ -6,6 +6,8 @@
 #include <fstream>
 #include <system_error>
 
+#include "support/RegistryUtil.h"
+
 namespace qvn::platform {
 namespace {
 
@@ -92,8 +94,12 @@ std::string AutostartFileName(std::string_view valueName) {
 std::string AutostartEntryText(std::string_view valueName, const std::filesystem::path& programPath) {
   return "[Desktop Entry]\n"
          "Type=Application\n"
-         "Name=" + PlainValue(valueName) + "\n"
-         "Exec=" + ExecArgument(programPath.string()) + "\n"
+         "Name=" +
+         PlainValue(valueName) +
+         "\n"
+         "Exec=" +
+         ExecArgument(programPath.string()) +
+         "\n"
          "Terminal=false\n"
          "NoDisplay=true\n"
          "X-GNOME-Autostart-enabled=true\n";
@@ -103,10 +109,10 @@ bool SetRunEntry(Registry& registry, const std::filesystem::path& autostartFolde
                  const std::filesystem::path& programPath, bool enabled) {
   const std::filesystem::path entry = autostartFolder / AutostartFileName(valueName);
   if (enabled) {
-    const bool written = registry.WriteText(kRunKey, valueName, programPath.string());
+    const bool written = WriteRegText(registry, kRunKey, valueName, programPath.string());
     return WriteReplacing(entry, AutostartEntryText(valueName, programPath)) && written;
   }
-  const bool deleted = registry.DeleteValue(kRunKey, valueName);
+  const bool deleted = DeleteRegValue(registry, kRunKey, valueName);
   std::error_code error;
   std::filesystem::remove(entry, error);
   return deleted && !error;

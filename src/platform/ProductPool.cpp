@@ -33,7 +33,9 @@ std::vector<std::string> ParsePoolText(std::u16string_view poolText) {
 
 std::vector<std::string> ReadPool(int32_t poolSize, const std::function<void(char16_t*)>& fill) {
   const int64_t units = int64_t{poolSize} - kPoolSizeOffset;
-  if (units <= 1) return {};
+  // A size beyond any real pool (a damaged library) is refused rather than
+  // allocated: the data call would write as much as the size announced.
+  if (units <= 1 || units > kMaxPoolUnits) return {};
   // One unit more than announced, always zero: a library that writes its
   // terminator one place late still leaves a terminated text.
   std::u16string buffer(static_cast<std::size_t>(units) + 1, u'\0');

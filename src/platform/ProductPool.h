@@ -18,6 +18,8 @@ inline constexpr const char* kProductPoolLibrary = "libqvnref.so";
 inline constexpr int32_t kPoolSizeOffset = 234746;
 // GetUpdateIDLocal's buffer, in UTF-16 units, terminator included.
 inline constexpr std::size_t kUpdateIdLocalUnits = 105;
+// The largest pool text accepted, in UTF-16 units (about 25 000 products).
+inline constexpr int64_t kMaxPoolUnits = 1 << 20;
 
 // The installed-product list from a pool text (already cut at its first zero):
 // the first 3 characters are dropped, the rest is split at CR, LF or CR LF (a
@@ -26,11 +28,11 @@ inline constexpr std::size_t kUpdateIdLocalUnits = 105;
 [[nodiscard]] std::vector<std::string> ParsePoolText(std::u16string_view poolText);
 
 // The whole reading rule over the two library calls: n = poolSize - offset;
-// n <= 1 gives an empty list without calling `fill`; otherwise `fill` gets a
+// n <= 1 (or n above kMaxPoolUnits) gives an empty list without calling
+// `fill`; otherwise `fill` gets a
 // zeroed buffer of n units, the text is taken up to its first zero (at most
 // n - 1 units) and parsed.
-[[nodiscard]] std::vector<std::string> ReadPool(int32_t poolSize,
-                                                const std::function<void(char16_t*)>& fill);
+[[nodiscard]] std::vector<std::string> ReadPool(int32_t poolSize, const std::function<void(char16_t*)>& fill);
 
 class ProductPool {
  public:

@@ -129,7 +129,7 @@ constexpr Block Make(const char* description, const char* internalName, const ch
 #endif
 
 // One use per program or library, at namespace scope in one of its sources.
-#define QVN_PROGRAM_VERSION(description, internalName)                                     \
-  [[gnu::used, gnu::section(".qvnver"), gnu::aligned(4)]] static constexpr                 \
-      ::qvn::platform::version_block::Block qvn_program_version_block =                    \
-          ::qvn::platform::version_block::Make(description, internalName, QVN_VERSION)
+#define QVN_PROGRAM_VERSION(description, internalName)                                                   \
+  [[gnu::used, gnu::section(".qvnver"),                                                                  \
+    gnu::aligned(4)]] static constexpr ::qvn::platform::version_block::Block qvn_program_version_block = \
+      ::qvn::platform::version_block::Make(description, internalName, QVN_VERSION)

@@ -4,7 +4,8 @@
 
 namespace qvn::platform {
 
-std::optional<ResourceLibrary> ResourceLibrary::Open(const std::filesystem::path& libraryFile, std::string* error) {
+std::optional<ResourceLibrary> ResourceLibrary::Open(const std::filesystem::path& libraryFile,
+                                                     std::string* error) {
   std::string reason;
   auto library = DynamicLibrary::Load(libraryFile, &reason);
   if (!library) {
@@ -14,7 +15,8 @@ std::optional<ResourceLibrary> ResourceLibrary::Open(const std::filesystem::path
   auto* play = library->Function<PlayFn>("PlaySound", &reason);
   auto* image = play != nullptr ? library->Function<ImageFn>("GetImageResource", &reason) : nullptr;
   if (image == nullptr) {
-    if (error != nullptr) *error = "the resource library " + libraryFile.string() + " is incomplete: " + reason;
+    if (error != nullptr)
+      *error = "the resource library " + libraryFile.string() + " is incomplete: " + reason;
     return std::nullopt;
   }
   return ResourceLibrary(std::move(*library), play, image);

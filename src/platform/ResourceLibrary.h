@@ -48,7 +48,7 @@ void PlayResourceSound(const ResourceLibrary& library, std::string_view name);
 
 // Loads the library by its file, reads the named PNG image and frees the
 // library again ("LARGE_APPLOGO", "DLGICON_INSTALL", "Relief", "FORMBACKGROUND").
-[[nodiscard]] std::optional<std::vector<uint8_t>> LoadResourceImage(
-    std::string_view name, const std::filesystem::path& libraryFile);
+[[nodiscard]] std::optional<std::vector<uint8_t>> LoadResourceImage(std::string_view name,
+                                                                    const std::filesystem::path& libraryFile);
 
 }  // namespace qvn::platform

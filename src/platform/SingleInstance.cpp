@@ -53,19 +53,28 @@ std::optional<sockaddr_un> SocketAddress(const std::filesystem::path& path) {
   return address;
 }
 
-// A connected stream socket to `path`, or -1.
-int Connect(const std::filesystem::path& path) {
+// Result of connecting to an instance's socket.
+struct Connection {
+  int fd = -1;           // connected, without blocking
+  bool listens = false;  // someone listens there (also when its queue is full)
+};
+
+// Connects without blocking: a first instance that hangs with a full queue of
+// requests must not hang every later one.
+Connection Connect(const std::filesystem::path& path) {
   const auto address = SocketAddress(path);
-  if (!address) return -1;
-  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-  if (fd.Get() < 0) return -1;
-  if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) return -1;
-  return fd.Release();
+  if (!address) return {};
+  UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+  if (fd.Get() < 0) return {};
+  if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+    return {-1, errno == EAGAIN};
+  }
+  return {fd.Release(), true};
 }
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
-    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
+    const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return false;
     data += n;
@@ -84,7 +93,7 @@ std::filesystem::path RuntimeFolder(bool create) {
   } else {
     const char* tmp = std::getenv("TMPDIR");
     const std::filesystem::path base = (tmp != nullptr && *tmp == '/') ? tmp : "/tmp";
-    folder = base / ("qvn-" + std::to_string(::getuid()));
+    folder = base / ("kalvorn-" + std::to_string(::getuid()));  // the private temporary folder
   }
   if (create) (void)::mkdir(folder.c_str(), 0700);
   return IsPrivateFolder(folder) ? folder : std::filesystem::path();
@@ -101,9 +110,11 @@ std::filesystem::path InstanceSocketPath(const std::filesystem::path& runtimeFol
 
 bool BringOtherInstanceForward(std::string_view title, const std::filesystem::path& runtimeFolder) {
   if (runtimeFolder.empty()) return false;
-  const UniqueFd fd(Connect(InstanceSocketPath(runtimeFolder, title)));
-  if (fd.Get() < 0) return false;
-  return WriteAll(fd.Get(), kForwardRequest, sizeof kForwardRequest - 1);
+  const Connection connection = Connect(InstanceSocketPath(runtimeFolder, title));
+  const UniqueFd fd(connection.fd);
+  if (fd.Get() < 0) return connection.listens;  // a busy first instance still runs
+  (void)WriteAll(fd.Get(), kForwardRequest, sizeof kForwardRequest - 1);
+  return true;
 }
 
 bool BringOtherInstanceForward(std::string_view title) {
@@ -125,7 +136,9 @@ std::unique_ptr<InstanceListener> InstanceListener::Listen(std::string_view titl
   const UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
   if (lock.Get() < 0 || ::flock(lock.Get(), LOCK_EX) != 0) return nullptr;
 
-  if (const UniqueFd other(Connect(path)); other.Get() >= 0) return nullptr;  // another instance listens
+  const Connection other = Connect(path);
+  const UniqueFd otherFd(other.fd);
+  if (other.listens) return nullptr;  // another instance listens
   struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode)) return nullptr;  // not ours to remove

@@ -9,8 +9,9 @@
 
 namespace qvn::platform {
 
-// $XDG_RUNTIME_DIR/KALVORN when XDG_RUNTIME_DIR names a folder, else
-// <$TMPDIR or /tmp>/qvn-<uid>. With `create` the folder is made (mode 0700);
+// $XDG_RUNTIME_DIR/KALVORN when XDG_RUNTIME_DIR names a private folder, else
+// the private temporary folder <$TMPDIR or /tmp>/kalvorn-<uid>. With `create`
+// the folder is made (mode 0700);
 // it is accepted only when it is a real folder (not a link) owned by the user
 // and closed to others. Empty when it is unusable.
 [[nodiscard]] std::filesystem::path RuntimeFolder(bool create);
@@ -21,8 +22,8 @@ namespace qvn::platform {
                                                        std::string_view title);
 
 // Asks a running instance with this title to come forward. True when one
-// listened and took the request (the caller then ends at once). Creates,
-// changes and deletes nothing.
+// listens (the caller then ends at once), also when it is too busy to take
+// the request; never blocks. Creates, changes and deletes nothing.
 [[nodiscard]] bool BringOtherInstanceForward(std::string_view title,
                                              const std::filesystem::path& runtimeFolder);
 [[nodiscard]] bool BringOtherInstanceForward(std::string_view title);  // in RuntimeFolder(false)
@@ -36,8 +37,9 @@ class InstanceListener {
 
   // Nothing when another instance already listens under this title or the
   // socket cannot be made. A socket file left by an ended instance is replaced.
-  [[nodiscard]] static std::unique_ptr<InstanceListener> Listen(
-      std::string_view title, const std::filesystem::path& runtimeFolder, ForwardHandler onForward);
+  [[nodiscard]] static std::unique_ptr<InstanceListener> Listen(std::string_view title,
+                                                                const std::filesystem::path& runtimeFolder,
+                                                                ForwardHandler onForward);
 
   ~InstanceListener();
   InstanceListener(const InstanceListener&) = delete;

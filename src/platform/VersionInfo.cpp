@@ -24,11 +24,13 @@ constexpr uint32_t kSubdirectoryFlag = 0x80000000u;
 constexpr std::string_view kFallbackTable = "040904E4";
 constexpr std::string_view kElfSectionName = ".qvnver";
 
-// Random-access reads from a file that fail, instead of reading past its end.
+// Random-access reads from a regular file that fail, instead of reading past
+// its end. Opened without blocking, so that a FIFO or device under a module's
+// name cannot stall the reader; only regular files are read.
 class FileReader {
  public:
   explicit FileReader(const std::filesystem::path& file)
-      : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+      : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
     struct stat st {};
     if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
   }
@@ -222,7 +224,8 @@ std::optional<std::vector<uint8_t>> ReadElfVersionBlock(const FileReader& in) {
     if (!s) return std::nullopt;
     char name[sizeof ".qvnver"] = {};
     if (s->name >= names->size || !in.Read(names->offset + s->name, sizeof name, name)) continue;
-    if (std::string_view(name, sizeof name) != std::string_view(kElfSectionName.data(), sizeof name)) continue;
+    if (std::string_view(name, sizeof name) != std::string_view(kElfSectionName.data(), sizeof name))
+      continue;
     if (s->type == kNoBits || s->size == 0 || s->size > kMaxBlockBytes) return std::nullopt;
     return in.Bytes(s->offset, static_cast<std::size_t>(s->size));
   }
@@ -330,7 +333,11 @@ std::optional<std::vector<uint8_t>> ReadVersionBlock(const std::filesystem::path
   unsigned char magic[4];
   if (!in.Read(0, sizeof magic, magic)) return std::nullopt;
   if (magic[0] == 'M' && magic[1] == 'Z') return ReadPeVersionBlock(in);
-  if (std::memcmp(magic, "\x7F" "ELF", 4) == 0) return ReadElfVersionBlock(in);
+  if (std::memcmp(magic,
+                  "\x7F"
+                  "ELF",
+                  4) == 0)
+    return ReadElfVersionBlock(in);
   return std::nullopt;
 }
 
@@ -340,8 +347,8 @@ VersionStrings ParseVersionStrings(std::span<const uint8_t> block) {
   if (!root) return strings;
   const std::string translation = Translation(block, *root);
   for (std::size_t i = 0; i < kVersionStringNames.size(); ++i) {
-    auto value = translation.empty() ? std::nullopt
-                                     : StringValue(block, *root, translation, kVersionStringNames[i]);
+    auto value =
+        translation.empty() ? std::nullopt : StringValue(block, *root, translation, kVersionStringNames[i]);
     if (!value) value = StringValue(block, *root, kFallbackTable, kVersionStringNames[i]);
     if (value) strings[i] = std::move(*value);
   }

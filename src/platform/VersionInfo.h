@@ -14,8 +14,8 @@ namespace qvn::platform {
 
 // The ten version strings, in this order.
 inline constexpr std::array<const char*, 10> kVersionStringNames = {
-    "CompanyName",      "FileDescription", "FileVersion", "InternalName",   "LegalCopyright",
-    "LegalTradeMarks",  "OriginalFilename", "ProductName", "ProductVersion", "Comments"};
+    "CompanyName",     "FileDescription",  "FileVersion", "InternalName",   "LegalCopyright",
+    "LegalTradeMarks", "OriginalFilename", "ProductName", "ProductVersion", "Comments"};
 inline constexpr std::size_t kFileVersionIndex = 2;
 
 using VersionStrings = std::array<std::string, 10>;  // UTF-8, empty when absent

@@ -1,10 +1,5 @@
 #include "PeFixture.h"
 
-#include <gtest/gtest.h>
-#include <stdlib.h>
-
-#include <fstream>
-
 namespace qvn::testing {
 namespace {
 
@@ -107,11 +102,11 @@ std::vector<uint8_t> BuildPe(const std::vector<uint8_t>& versionBlock, PeOptions
   constexpr uint32_t kSub = 0x80000000u;
   const uint32_t nameTarget = options.damage == PeDamage::NameLevelLoopsToRoot ? kSub | 0x00 : kSub | 0x30;
   const uint32_t languageTarget = options.damage == PeDamage::LanguageLevelLoops ? kSub | 0x30 : 0x48;
-  directory(16, kSub | 0x18);          // 0x00: types
-  directory(1, nameTarget);            // 0x18: names
-  directory(0x0409, languageTarget);   // 0x30: languages
-  const uint32_t dataRva = options.damage == PeDamage::DataOutsideSection ? kSectionRva + 0x10000
-                                                                          : kSectionRva + 0x58;
+  directory(16, kSub | 0x18);         // 0x00: types
+  directory(1, nameTarget);           // 0x18: names
+  directory(0x0409, languageTarget);  // 0x30: languages
+  const uint32_t dataRva =
+      options.damage == PeDamage::DataOutsideSection ? kSectionRva + 0x10000 : kSectionRva + 0x58;
   rsrc.U32(dataRva);  // 0x48: data entry
   rsrc.U32(static_cast<uint32_t>(versionBlock.size()));
   rsrc.U32(0);
@@ -155,27 +150,6 @@ std::vector<uint8_t> BuildPe(const std::vector<uint8_t>& versionBlock, PeOptions
   pe.Pad(kSectionFile);
   pe.data.insert(pe.data.end(), rsrc.data.begin(), rsrc.data.end());
   return pe.data;
-}
-
-void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
-  // A new file each time: truncating and rewriting one file makes some file
-  // systems flush it at every close.
-  std::error_code error;
-  std::filesystem::remove(file, error);
-  std::ofstream out(file, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-TempFolder::TempFolder() {
-  std::string pattern = (std::filesystem::path(::testing::TempDir()) / "qvnplatform-XXXXXX").string();
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempFolder::~TempFolder() {
-  std::error_code error;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
-  std::filesystem::remove_all(path_, error);
 }
 
 }  // namespace qvn::testing

@@ -9,10 +9,12 @@
 #include <utility>
 #include <vector>
 
+#include "TestSupport.h"
+
 namespace qvn::testing {
 
 struct StringTable {
-  std::string key;                                          // "040704E4"
+  std::string key;                                           // "040704E4"
   std::vector<std::pair<std::string, std::string>> strings;  // name, value (ASCII)
 };
 
@@ -25,10 +27,10 @@ std::vector<uint8_t> BuildVersionBlock(const VersionSpec& spec);
 
 enum class PeDamage {
   None,
-  NameLevelLoopsToRoot,     // the name directory points back to the root
-  LanguageLevelLoops,       // the language entry points to its own directory
-  DataOutsideSection,       // the data entry's address lies beyond the section
-  NoResourceDirectory,      // the resource data directory is empty
+  NameLevelLoopsToRoot,  // the name directory points back to the root
+  LanguageLevelLoops,    // the language entry points to its own directory
+  DataOutsideSection,    // the data entry's address lies beyond the section
+  NoResourceDirectory,   // the resource data directory is empty
 };
 
 struct PeOptions {
@@ -37,21 +39,5 @@ struct PeOptions {
 };
 
 std::vector<uint8_t> BuildPe(const std::vector<uint8_t>& versionBlock, PeOptions options = {});
-
-void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
-
-// A fresh folder below the test temporary folder, removed by the destructor.
-class TempFolder {
- public:
-  TempFolder();
-  ~TempFolder();
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  std::filesystem::path path_;
-};
 
 }  // namespace qvn::testing

@@ -1,10 +1,10 @@
-#include "platform/VersionInfo.h"
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "PeFixture.h"
 #include "platform/ProgramVersion.h"
+#include "platform/VersionInfo.h"
 
 // The test program carries our own version block, as every program of ours does.
 QVN_PROGRAM_VERSION("Plattformtests", "test_platform");
@@ -63,12 +63,16 @@ INSTANTIATE_TEST_SUITE_P(
         // The translation's table wins; names it lacks come from 040904E4, each at its place.
         VersionCase{"translated",
                     {kGerman1252, {kEnglishTable, kGermanTable}},
-                    Strings({{0, "KALVORN"}, {1, "English description"}, {2, "3.1.0.7"},
-                             {7, "Produkt DE"}, {9, "Kommentar"}})},
+                    Strings({{0, "KALVORN"},
+                             {1, "English description"},
+                             {2, "3.1.0.7"},
+                             {7, "Produkt DE"},
+                             {9, "Kommentar"}})},
         // No translation: everything from the fallback table.
-        VersionCase{"untranslated",
-                    {std::nullopt, {kGermanTable, kEnglishTable}},
-                    Strings({{0, "KALVORN Inc."}, {1, "English description"}, {2, "2.0"}, {7, "Product EN"}})},
+        VersionCase{
+            "untranslated",
+            {std::nullopt, {kGermanTable, kEnglishTable}},
+            Strings({{0, "KALVORN Inc."}, {1, "English description"}, {2, "2.0"}, {7, "Product EN"}})},
         // A translation with no table of its own and no fallback table: nothing.
         VersionCase{"orphan", {kGerman1252, {StringTable{"040C04E4", {{"FileVersion", "9"}}}}}, {}},
         // No CompanyName: FileVersion still stands as entry 2.
@@ -129,7 +133,12 @@ TEST(VersionInfo, ReadsOurOwnElfProgramsAndIgnoresOtherFiles) {
   EXPECT_EQ(own[kFileVersionIndex], QVN_VERSION);
   EXPECT_EQ(own[3], "test_platform");
   EXPECT_EQ(own[8], QVN_VERSION);
-  EXPECT_EQ(GetFileVersionText(std::filesystem::path(QVN_BIN_DIR) / "libqvnres.so"), QVN_VERSION);
+  // Every module of ours that the update server may list carries the block.
+  for (const char* module : {"qvntmd", "qvntask", "qvnupd", "qvnpkg", "libqvnref.so", "libqvnres.so"}) {
+    const VersionStrings strings = ReadVersionStrings(std::filesystem::path(QVN_BIN_DIR) / module);
+    EXPECT_EQ(strings[kFileVersionIndex], QVN_VERSION) << module;
+    EXPECT_EQ(strings[6], module);  // OriginalFilename
+  }
 
   TempFolder folder;
   qvn::testing::WriteBytes(folder / "text.dll", {'h', 'e', 'l', 'l', 'o'});
@@ -137,6 +146,8 @@ TEST(VersionInfo, ReadsOurOwnElfProgramsAndIgnoresOtherFiles) {
   EXPECT_EQ(GetFileVersionText("/bin/sleep"), "");  // an ELF program without our block
   EXPECT_EQ(GetFileVersionText(folder / "missing.exe"), "");
   EXPECT_EQ(GetFileVersionText(folder.Path()), "");  // a folder
+  ASSERT_EQ(::mkfifo((folder / "pipe.dll").c_str(), 0600), 0);
+  EXPECT_EQ(GetFileVersionText(folder / "pipe.dll"), "");  // no writer: must not wait for one
 }
 
 }  // namespace

@@ -9,9 +9,7 @@
 namespace qvnref {
 namespace {
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool IsFolder(const std::string& path) {
   std::error_code error;
@@ -48,7 +46,8 @@ std::u16string PoolText(const qvn::platform::Registry& registry) {
 std::u16string LocalUpdateText(const qvn::platform::Registry& registry, std::u16string_view applicationId) {
   const std::string id = qvn::Utf16ToUtf8(applicationId);
   if (!IsApplicationId(id)) return {};
-  return qvn::Utf8ToUtf16(registry.ReadText(std::string(kProductsKey) + "\\" + id, "UpdateIDLocal").value_or(""));
+  return qvn::Utf8ToUtf16(
+      registry.ReadText(std::string(kProductsKey) + "\\" + id, "UpdateIDLocal").value_or(""));
 }
 
 }  // namespace qvnref

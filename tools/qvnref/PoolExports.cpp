@@ -38,7 +38,9 @@ MeasuredPool& Pool() {
   return pool;
 }
 
-qvn::platform::Registry UserRegistry() { return qvn::platform::Registry(qvn::platform::Registry::DefaultFolder()); }
+qvn::platform::Registry UserRegistry() {
+  return qvn::platform::Registry(qvn::platform::Registry::DefaultFolder());
+}
 
 }  // namespace
 
@@ -67,7 +69,7 @@ extern "C" __attribute__((visibility("default"))) void GetUpdatePoolData(char16_
 }
 
 extern "C" __attribute__((visibility("default"))) void GetUpdateIDLocal(const char16_t* applicationId,
-                                                                         char16_t* buffer) {
+                                                                        char16_t* buffer) {
   if (buffer == nullptr) return;
   std::u16string text;
   if (applicationId != nullptr) {

@@ -33,11 +33,12 @@ const qvnres::Resource* Find(const char16_t* name, qvnres::Kind kind) {
 }  // namespace
 
 extern "C" __attribute__((visibility("default"))) void PlaySound(const char16_t* name) {
-  if (const qvnres::Resource* sound = Find(name, qvnres::Kind::Sound)) qvnres::PlayWave(sound->data, sound->size);
+  if (const qvnres::Resource* sound = Find(name, qvnres::Kind::Sound))
+    qvnres::PlayWave(sound->data, sound->size);
 }
 
 extern "C" __attribute__((visibility("default"))) const uint8_t* GetImageResource(const char16_t* name,
-                                                                                   uint32_t* size) {
+                                                                                  uint32_t* size) {
   const qvnres::Resource* image = Find(name, qvnres::Kind::Image);
   if (size != nullptr) *size = image != nullptr ? static_cast<uint32_t>(image->size) : 0;
   return image != nullptr ? image->data : nullptr;

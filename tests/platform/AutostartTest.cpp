@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include "TestSupport.h"
+#include "platform/Autostart.h"
+
+namespace qvn::platform {
+namespace {
+
+using qvn::testing::ReadText;
+using qvn::testing::TempFolder;
+
+constexpr std::string_view kName = "KALVORN Update Services";
+
+TEST(Autostart, RunValueAndAutostartEntryComeAndGoTogether) {
+  TempFolder folder;
+  Registry registry(folder / "registry");
+  const auto autostart = folder / "config" / "autostart";
+  const auto entry = autostart / "kalvorn-update-services.desktop";
+  const std::filesystem::path program = "/opt/KALVORN/Update Services/qvntask";
+
+  ASSERT_TRUE(SetRunEntry(registry, autostart, kName, program, true));
+  EXPECT_EQ(registry.ReadText(kRunKey, kName), program.string());
+  const std::string text = ReadText(entry);
+  EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
+  EXPECT_NE(text.find("\nExec=\"/opt/KALVORN/Update Services/qvntask\"\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\nName=KALVORN Update Services\n"), std::string::npos) << text;
+
+  ASSERT_TRUE(SetRunEntry(registry, autostart, kName, program, false));
+  EXPECT_FALSE(registry.ReadValue(kRunKey, kName));
+  EXPECT_FALSE(std::filesystem::exists(entry));
+  EXPECT_TRUE(SetRunEntry(registry, autostart, kName, program, false));  // already gone
+  EXPECT_TRUE(std::filesystem::is_empty(autostart));                     // no temporary file left
+}
+
+TEST(Autostart, ExecQuotesWhatTheShellOrTheLauncherWouldInterpret) {
+  const std::string text = AutostartEntryText("X", R"(/a b/q"$`\%/qvntask)");
+  EXPECT_NE(text.find(R"(Exec="/a b/q\\"\\$\\`\\\\%%/qvntask")"), std::string::npos) << text;
+  EXPECT_EQ(AutostartEntryText("A\nExec=evil", "/p").find("\nExec=evil"), std::string::npos);
+  EXPECT_EQ(AutostartFileName("KALVORN Update Services"), "kalvorn-update-services.desktop");
+  EXPECT_EQ(AutostartFileName("../.."), "autostart.desktop");
+}
+
+}  // namespace
+}  // namespace qvn::platform
