@@ -52,6 +52,11 @@ int Run(RunMode mode) {
     return 1;
   }
   SessionPlaces places = PlatformPlaces();
+  // Without these folders every local file would land in the working folder.
+  if (places.commonAppData.empty() || places.tempFolder.empty() || places.programFolder.empty()) {
+    std::fprintf(stderr, "qvnus: no application data, temporary or program folder can be found\n");
+    return 1;
+  }
   std::string error;
   auto pool = platform::ProductPool::Open(places.programFolder, &error);
   if (!pool) {

@@ -79,7 +79,7 @@ void RefreshMessages(ClientSession& s, bool download) {
   const bool interactive = !s.backgroundMode;
   s.newMessageCount = 0;
 
-  if (download) {
+  if (download && !s.messageListCopy.empty()) {
     if (interactive) s.ui.SetWaitCursor(true);
     s.messagesFetched =
         s.web.WebGetToFile(s.places.serverUrl + MessageListPath(s.languageCode), s.messageListCopy);
