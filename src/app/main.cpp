@@ -1,8 +1,106 @@
-#include <cstdio>
+// qvnus: process start of the update client. One instance runs at a time; a
+// second start only brings the first forward. "/C" runs the background check
+// and ends; the interactive windows are not part of this program yet.
+#include <curl/curl.h>
 
-// Process start of the update client. The background check ("/C") and the
-// interactive windows are wired in here as they are built.
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "main/BackgroundCheck.h"
+#include "main/ClientSession.h"
+#include "main/PlatformServices.h"
+#include "main/SilentClientUi.h"
+#include "main/Startup.h"
+#include "messages/QuickDatabase.h"
+#include "platform/Locale.h"
+#include "platform/ProductPool.h"
+#include "platform/ProgramVersion.h"
+#include "platform/Registry.h"
+#include "platform/SingleInstance.h"
+#include "support/Foundation.h"
+#include "support/TransportOptions.h"
+#include "support/UrlMonDownload.h"
+#include "support/WebFetch.h"
+#include "support/ZipExtractor.h"
+
+QVN_PROGRAM_VERSION("KALVORN Update Services", "qvnus");
+
+namespace {
+
+using namespace qvn;
+
+// libcurl's global state, set up once for the process.
+class CurlGlobal {
+ public:
+  CurlGlobal() : ok_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
+  ~CurlGlobal() {
+    if (ok_) curl_global_cleanup();
+  }
+  CurlGlobal(const CurlGlobal&) = delete;
+  CurlGlobal& operator=(const CurlGlobal&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  bool ok_;
+};
+
+int Run(RunMode mode) {
+  CurlGlobal curl;
+  if (!curl.Ok()) {
+    std::fprintf(stderr, "qvnus: the HTTP transport cannot be initialised\n");
+    return 1;
+  }
+  SessionPlaces places = PlatformPlaces();
+  // Without these folders every local file would land in the working folder.
+  if (places.commonAppData.empty() || places.tempFolder.empty() || places.programFolder.empty()) {
+    std::fprintf(stderr, "qvnus: no application data, temporary or program folder can be found\n");
+    return 1;
+  }
+  std::string error;
+  auto pool = platform::ProductPool::Open(places.programFolder, &error);
+  if (!pool) {
+    // The product pool library is bound at load time: without it the program does not start.
+    std::fprintf(stderr, "qvnus: %s\n", error.c_str());
+    return 1;
+  }
+  auto sharedPool = std::make_shared<const platform::ProductPool>(std::move(*pool));
+
+  platform::Registry registry(platform::Registry::DefaultFolder());
+  TFoundation core = TFoundation::ForUpdateService(registry);
+  TQuickDatabase qdbm;
+  TZipExtractor zip;
+  const TransportOptions options = DefaultTransportOptions();
+  TUrlMonDownload umd(options);
+  WebFetch web(options);
+  SilentClientUi ui;
+  ClientSession session(ClientComponents{ui, registry, core, qdbm, zip, umd, web, platform::UserLocale()},
+                        PlatformServices(sharedPool), std::move(places));
+
+  if (RunMainWindowSetup(session, mode) == SetupOutcome::HandOver && mode == RunMode::Background) {
+    (void)RunBackgroundCheck(session);
+  }
+  // A hidden start has no window that anything could show: it ends after the set-up.
+  DestroyMainWindow(session);
+  return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  std::fprintf(stderr, "qvnus: nothing to run yet\n");
-  return 1;
+  const std::string first = argc > 1 ? argv[1] : "";
+  const RunMode mode = RunModeFromArgument(first);
+
+  // A second instance brings the first forward and ends without touching anything.
+  if (platform::BringOtherInstanceForward(kApplicationTitle)) return 0;
+
+  if (mode == RunMode::Interactive) {
+    std::fprintf(stderr,
+                 "qvnus: the windows of the interactive mode are not built yet; "
+                 "\"qvnus /C\" runs the background check\n");
+    return 1;
+  }
+  // Later starts find this one through its listener while it runs.
+  auto listener = platform::InstanceListener::Listen(kApplicationTitle, platform::RuntimeFolder(true), [] {});
+  return Run(mode);
 }

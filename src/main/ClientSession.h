@@ -6,12 +6,14 @@
 // Folder paths end in exactly one "/". Operations live in their own files
 // (Startup, ServiceState, UpdateCatalog, ..., MessageList, BackgroundCheck)
 // and take a ClientSession&.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "main/ClientUi.h"
+#include "messages/PushmailList.h"
 #include "support/DateTime.h"
 
 namespace qvn {
@@ -64,6 +66,8 @@ struct SessionServices {
   std::function<bool(const std::string& file)> fileInUse;
   // The "FileVersion" text of a file's version information; empty when none.
   std::function<std::string(const std::string& file)> fileVersionText;
+  // Serial number of the system volume (0 when unknown).
+  std::function<uint32_t()> volumeSerial;
 };
 
 // Where this run lives; fixed before the set-up starts.
@@ -105,9 +109,8 @@ class ClientSession {
   std::string cacheDir;         // dataDir + "Cache/"
   std::string clientUpdateDir;  // dataDir + "Clientupdate/"
   std::string historyFile;      // dataDir + "history.log"
-  // Identifiers whose e-mail notification the server accepted ("pushmail.dat"):
-  // sorted without regard to case, no duplicates.
-  std::vector<std::string> pushmail;
+  // Identifiers whose e-mail notification the server accepted ("pushmail.dat").
+  PushmailList pushmail;
   std::vector<std::string> installedProducts;
   bool hasProducts = false;
   bool appFolderWritable = false;
@@ -126,6 +129,8 @@ class ClientSession {
 
   // Rows of the update list, with their check marks.
   std::vector<UpdateEntry> updates;
+  // Rows of the message list, as last shown.
+  std::vector<MessageRow> messageRows;
 
   // Asks the application to end (background check, set-up stops).
   void RequestEnd() {

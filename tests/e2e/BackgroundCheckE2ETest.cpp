@@ -1,0 +1,306 @@
+// "qvnus /C" as the scheduling helper starts it: the built program in a
+// temporary program folder beside the product pool library, with a recording
+// notifier, its own registry hive, data, temporary, desktop and runtime
+// folders, and an update server on 127.0.0.1.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "e2e/ProgramRun.h"
+#include "main/FakeUpdateServer.h"
+#include "platform/Autostart.h"
+#include "platform/Registry.h"
+#include "platform/SingleInstance.h"
+#include "support/Foundation.h"
+#include "support/Crc32.h"
+#include "support/crypts.h"
+
+namespace qvn {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadFile;
+using test::WriteFile;
+
+constexpr const char* kProductA = "{0A1B2C3D-0000-4000-8000-00000000000A}";
+constexpr const char* kProductB = "{0A1B2C3D-0000-4000-8000-00000000000B}";
+constexpr const char* kSettingsKey = "Software\\KALVORN\\Update Service";
+const std::string kClick = " Klicken Sier hier, um das Update Service-Programm jetzt zu starten.";
+
+std::string Section(const std::string& id, int priority) {
+  return "[" + id + "]\r\nTo=0\r\nPriority=" + std::to_string(priority) + "\r\nDate=46000\r\nSubject=" + id +
+         "\r\n";
+}
+
+class BackgroundRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = temp.Path();
+    program = root / "program";
+    fs::create_directories(program);
+    for (const char* file : {"qvnus", "libqvnref.so"}) {
+      fs::copy_file(fs::path(QVN_BIN_DIR) / file, program / file);
+    }
+    // The recording notifier: appends its one argument as a line.
+    WriteFile((program / "qvntmd").string(),
+              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/notifier.log\"\n");
+    ::chmod((program / "qvntmd").c_str(), 0755);
+    for (const char* sub : {"appdata", "registry", "desktop", "tmp", "config", "runtime"}) {
+      fs::create_directories(root / sub);
+    }
+    ::chmod((root / "runtime").c_str(), 0700);
+    ::chmod((root / "tmp").c_str(), 0700);
+    env = {{"PATH", "/usr/bin:/bin"},
+           {"HOME", (root / "home").string()},
+           {"QVN_SERVER_URL", server.BaseUrl()},
+           {"QVN_COMMON_APPDATA", (root / "appdata").string()},
+           {"QVN_REGISTRY", (root / "registry").string()},
+           {"QVN_DESKTOP", (root / "desktop").string()},
+           {"QVN_VOLUME_SERIAL", "01020304"},
+           {"TMPDIR", (root / "tmp").string()},
+           {"XDG_CONFIG_HOME", (root / "config").string()},
+           {"XDG_RUNTIME_DIR", (root / "runtime").string()},
+           {"LANG", "C"}};
+    server.Put("client.ini", "[Info]\r\nServiceDisabled=0\r\n[Modules]\r\n");
+  }
+
+  // A product as its installer records it.
+  void Install(const std::string& id) {
+    fs::create_directories(root / "products" / id);
+    ASSERT_TRUE(registry.WriteText(std::string(kSettingsKey) + "\\" + id, "InstallPath",
+                                   (root / "products" / id).string()));
+  }
+
+  std::optional<int> RunCheck(const std::string& argument = "/C") {
+    return test::RunProgram({(program / "qvnus").string(), argument}, env);
+  }
+
+  // Publishes update U of a product: layout.dat, update.ini and one module
+  // package made by 7-Zip (ZIP with AES-256, password = application ID + U)
+  // whose member replaces "alpha.dll" in the install folder.
+  void PublishUpdate(const std::string& id, const std::string& u) {
+    const std::string folder = id.substr(1, id.size() - 2);
+    server.Put(folder + "/layout.dat", u);
+    const fs::path work = root / "package" / u;
+    fs::create_directories(work);
+    WriteFile((work / "alpha.dll").string(), "alpha library v2");
+    const fs::path zip = work / "alpha.zip";
+    ASSERT_EQ(test::RunProgram({"/usr/bin/7z", "a", "-tzip", "-bso0", "-bsp0", "-p" + id + u, "-mem=AES256",
+                                zip.string(), (work / "alpha.dll").string()},
+                               {{"PATH", "/usr/bin:/bin"}}),
+              0);
+    const std::string package = ReadFile(zip.string());
+    server.Put(folder + "/" + u + "_alpha.dll.upd", package);
+    server.Put(folder + "/" + u + "_update.ini",
+               "[Info]\r\nTitle=Alpha\r\nDate=07EA0C06\r\nSizeTotal=" + std::to_string(package.size()) +
+                   "\r\n[BinaryLayout]\r\nalpha.dll=" + CrcText(CrcOfBytes("alpha library v2")) +
+                   "\r\n[FileSize]\r\nalpha.dll=" + std::to_string(package.size()) +
+                   "\r\n[Signature]\r\nalpha.dll=" + CrcText(CrcOfBytes(package)) + "\r\n");
+    WriteFile((root / "products" / id / "alpha.dll").string(), "alpha library v1");
+  }
+  std::string CachedPackage(const std::string& id, const std::string& u) const {
+    return DataDir() + "Cache/" + id + "/" + u + "/alpha.dll.upd";
+  }
+
+  std::string DataDir() const { return (root / "appdata" / "KALVORN" / "Update Services").string() + "/"; }
+  std::optional<std::string> Notice() { return test::WaitForLine(program / "notifier.log"); }
+  bool NoticeGiven() const { return fs::exists(program / "notifier.log"); }
+
+  test::TempFolder temp;
+  test::FakeUpdateServer server;
+  fs::path root, program;
+  std::map<std::string, std::string> env;
+  platform::Registry registry{temp.Path() / "registry"};
+  TFoundation core = TFoundation::ForUpdateService(registry);
+};
+
+TEST_F(BackgroundRun, WithoutProductsItEndsAtOnceWithoutServerContact) {
+  EXPECT_EQ(RunCheck(), 0);
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_FALSE(registry.ReadText(kSettingsKey, "Client").has_value());
+  EXPECT_FALSE(NoticeGiven());
+}
+
+TEST_F(BackgroundRun, MaintenanceEndsSilentlyAfterClientIni) {
+  Install(kProductA);
+  server.Put("client.ini", "[Info]\r\nServiceDisabled=1\r\n[Modules]\r\nqvnus=99.0\r\n");
+  server.Put("alerts/messages_DE.dat", Section("M1", 1));
+  EXPECT_EQ(RunCheck("/c"), 0);
+  EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/client.ini"}));
+  EXPECT_FALSE(NoticeGiven());
+}
+
+TEST_F(BackgroundRun, NewMessagesReachTheNotifierAndRecordTheRun) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckUpdates, false));
+  // Outdated modules are not fetched in this mode.
+  server.Put("client.ini", "[Modules]\r\nqvnus=99.0\r\n");
+  server.Put("alerts/messages_DE.dat",
+             Section("M1", 1) + Section("M2", 0) + Section("M3", 1) + Section("M4", 1) + Section("M5", 1));
+  WriteFile(DataDir() + "qvnm.key", "M4\r\nM5\r\n");
+  WriteFile(DataDir() + "qvnm.dat", "r\r\nd\r\n");
+  WriteFile(DataDir() + "old.mtx", "cached");
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(Notice(), "Sie haben 2 neue Mitteilungen erhalten." + kClick + "\n");
+  EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/client.ini", "/alerts/messages_DE.dat"}));
+  EXPECT_EQ(registry.ReadText(kSettingsKey, "Client"), (program / "qvnus").string());
+  EXPECT_EQ(registry.ReadText(platform::kRunKey, "KALVORN Update Services"), (program / "qvntask").string());
+  EXPECT_TRUE(fs::exists(root / "config" / "autostart" / "kalvorn-update-services.desktop"));
+  for (const char* sub : {"Logs", "Cache", "Clientupdate"}) EXPECT_TRUE(fs::is_directory(DataDir() + sub));
+  // A background run leaves the cached texts, the record store and the list copy.
+  EXPECT_EQ(ReadFile(DataDir() + "old.mtx"), "cached");
+  EXPECT_EQ(ReadFile(DataDir() + "qvnm.key"), "M4\r\nM5\r\n");
+  bool copyLeft = false;
+  for (const auto& entry : fs::recursive_directory_iterator(root / "tmp")) {
+    copyLeft |= entry.path().filename() == "qvnm.dat";
+  }
+  EXPECT_TRUE(copyLeft);
+  EXPECT_FALSE(fs::exists(DataDir() + "client.ini"));
+}
+
+TEST_F(BackgroundRun, UpdatesAreCountedAndWithoutPreDownloadNothingIsFetched) {
+  Install(kProductA);
+  Install(kProductB);
+  ASSERT_TRUE(core.WriteBool("", setting::kPreDownload, false));
+  PublishUpdate(kProductA, "AAAA0001");
+  server.Put("0A1B2C3D-0000-4000-8000-00000000000B/layout.dat", "BBBB0001\r\n");  // 10 bytes: none
+  server.Put("alerts/messages_DE.dat", Section("M1", 0));  // priority 0: no notice at level 0
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(Notice(), "Es stehen 1 Produktupdate(s) bereit." + kClick + "\n");
+  EXPECT_EQ(server.CountRequests("/0A1B2C3D-0000-4000-8000-00000000000A/layout.dat"), 1);
+  EXPECT_EQ(server.CountRequests("/0A1B2C3D-0000-4000-8000-00000000000A/AAAA0001_"), 0);
+  EXPECT_FALSE(fs::exists(DataDir() + "Cache/" + kProductA + "/AAAA0001/update.ini"));
+}
+
+TEST_F(BackgroundRun, PreDownloadFetchesAndVerifiesButInstallsNothing) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckMessages, false));
+  PublishUpdate(kProductA, "AAAA0001");
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(Notice(), "Es stehen 1 Produktupdate(s) bereit." + kClick + "\n");
+  EXPECT_EQ(ReadFile(CachedPackage(kProductA, "AAAA0001")),
+            server.Get("0A1B2C3D-0000-4000-8000-00000000000A/AAAA0001_alpha.dll.upd"));
+  EXPECT_EQ(ReadFile((root / "products" / kProductA / "alpha.dll").string()), "alpha library v1");
+  EXPECT_FALSE(registry.ReadText(std::string(kSettingsKey) + "\\" + kProductA, "UpdateID").has_value());
+  EXPECT_FALSE(fs::exists(DataDir() + "history.log"));
+  EXPECT_EQ(server.CountRequests("/alerts/"), 0);
+  EXPECT_EQ(server.CountRequests("/ok.php"), 0);
+}
+
+TEST_F(BackgroundRun, WithMailNotificationTheNoticeNamesOnlyTheUpdates) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kPreDownload, false));
+  ASSERT_TRUE(core.WriteInteger("", setting::kNotifyType, 1));
+  ASSERT_TRUE(core.WriteSecret("", setting::kNotifyMail, "anna@example.de"));
+  PublishUpdate(kProductA, "AAAA0001");
+  server.Put("alerts/messages_DE.dat", Section("M1", 1));
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(Notice(), "Es stehen 1 Produktupdate(s) bereit." + kClick + "\n");
+  EXPECT_EQ(server.CountRequests("/alerts/mailnotify.php?to=anna@example.de&sm=M1"), 1);
+}
+
+TEST_F(BackgroundRun, MailNotificationAsksTheServerInsteadOfTheNotifier) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckUpdates, false));
+  ASSERT_TRUE(core.WriteInteger("", setting::kNotifyType, 1));
+  ASSERT_TRUE(core.WriteSecret("", setting::kNotifyMail, "anna@example.de"));
+  server.Put("alerts/messages_DE.dat", Section("M1", 1) + Section("M2", 1));
+  server.Put("alerts/mailnotify.php", "ok");
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(server.CountRequests("/alerts/mailnotify.php?to=anna@example.de&sm="), 2);
+  EXPECT_EQ(ReadFile(DataDir() + "pushmail.dat"), "M1\r\nM2\r\n");
+  EXPECT_FALSE(NoticeGiven());
+
+  // The next run asks for nothing again.
+  EXPECT_EQ(RunCheck(), 0);
+  EXPECT_EQ(server.CountRequests("/alerts/mailnotify.php"), 2);
+}
+
+TEST_F(BackgroundRun, ChecksSwitchedOffContactOnlyTheGateAndDropTheRunValue) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckUpdates, false));
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckMessages, false));
+  ASSERT_TRUE(registry.WriteText(platform::kRunKey, "KALVORN Update Services", "x"));
+  server.Put("alerts/messages_DE.dat", Section("M1", 1));
+
+  EXPECT_EQ(RunCheck(), 0);
+
+  EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/client.ini"}));
+  EXPECT_FALSE(registry.ReadText(platform::kRunKey, "KALVORN Update Services").has_value());
+  EXPECT_FALSE(NoticeGiven());
+}
+
+TEST_F(BackgroundRun, ASecondInstanceBringsTheFirstForwardAndTouchesNothing) {
+  Install(kProductA);
+  int forwarded = 0;
+  fs::create_directories(root / "runtime" / "KALVORN");
+  ::chmod((root / "runtime" / "KALVORN").c_str(), 0700);
+  auto first = platform::InstanceListener::Listen("KALVORN Update Services", root / "runtime" / "KALVORN",
+                                                  [&] { ++forwarded; });
+  ASSERT_TRUE(first);
+  for (const char* argument : {"/C", "/s", ""}) {
+    EXPECT_EQ(RunCheck(argument), 0) << argument;
+  }
+  EXPECT_EQ(first->HandlePending(), 3);
+  EXPECT_EQ(forwarded, 3);
+  EXPECT_TRUE(server.Requests().empty());
+  EXPECT_FALSE(fs::exists(root / "appdata" / "KALVORN"));
+  EXPECT_FALSE(registry.ReadText(kSettingsKey, "Client").has_value());
+}
+
+TEST_F(BackgroundRun, DamagedServerFilesAndStoreEndTheRunCleanly) {
+  Install(kProductA);
+  Install(kProductB);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckUpdates, false));
+  std::string binary(300000, '\0');
+  for (std::size_t i = 0; i < binary.size(); ++i) binary[i] = static_cast<char>((i * 2654435761u) >> 11);
+  server.Put("client.ini", binary);
+  server.Put("alerts/messages_DE.dat", binary + Section("M1", 1) + "[Empty]\r\n");
+  WriteFile(DataDir() + "qvnm.key", "M1\r\nM2\r\n");
+  WriteFile(DataDir() + "qvnm.dat", "r\r\n");  // the files do not pair up
+  WriteFile(DataDir() + "pushmail.dat", binary);
+
+  EXPECT_EQ(RunCheck(), 0);
+  EXPECT_EQ(ReadFile(DataDir() + "qvnm.key"), "M1\r\nM2\r\n");
+  EXPECT_EQ(ReadFile(DataDir() + "qvnm.dat"), "r\r\n");
+  EXPECT_EQ(ReadFile(DataDir() + "pushmail.dat"), binary);
+}
+
+TEST_F(BackgroundRun, HiddenStartRunsTheSetUpWithoutServerContactAndTheWindowlessStartSaysSo) {
+  Install(kProductA);
+  WriteFile(DataDir() + "old.mtx", "cached");
+  EXPECT_EQ(RunCheck("/s"), 0);
+  EXPECT_EQ(registry.ReadText(kSettingsKey, "Client"), (program / "qvnus").string());
+  EXPECT_TRUE(server.Requests().empty());
+  // Its end is an interactive one: the cached message texts go.
+  EXPECT_FALSE(fs::exists(DataDir() + "old.mtx"));
+
+  ASSERT_TRUE(registry.DeleteValue(kSettingsKey, "Client"));
+  for (const char* argument : {"", "/S", "/x"}) {
+    EXPECT_EQ(RunCheck(argument), 1) << argument;
+  }
+  EXPECT_FALSE(registry.ReadText(kSettingsKey, "Client").has_value());
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+TEST_F(BackgroundRun, WithoutTheProductPoolLibraryTheProgramDoesNotStart) {
+  fs::remove(program / "libqvnref.so");
+  EXPECT_EQ(RunCheck(), 1);
+  EXPECT_TRUE(server.Requests().empty());
+}
+
+}  // namespace
+}  // namespace qvn
