@@ -7,6 +7,7 @@
 #include "main/History.h"
 #include "main/InstallationFingerprint.h"
 #include "main/SafeName.h"
+#include "main/Startup.h"
 #include "main/UpdateCatalog.h"
 #include "main/UpdateDownload.h"
 #include "platform/Locale.h"
@@ -24,9 +25,6 @@ namespace qvn {
 
 namespace {
 
-constexpr std::string_view kAdminRightsText =
-    "Zum Installieren von Updates müssen Sie über uneingeschränkte Administratorrechte auf diesem "
-    "Computer verfügen.";
 constexpr std::string_view kBlockedText =
     "Ein oder mehrere Produktupdates können zur Zeit nicht installiert werden, da die betroffenen "
     "Host-Anwendungen noch aktiv sind und vor der Installation erst geschlossen werden müssen:"
@@ -158,7 +156,7 @@ void InstallDownloadedUpdates(ClientSession& session, UpdateWorkingState& state)
   ui.SetProgress(0, 100);
 
   if (!session.appFolderWritable) {
-    ui.ShowMessageBox(std::string(kAdminRightsText));
+    ShowAdminRightsMessage(session);
     FinishOperation(session, "", true);
     return;
   }
