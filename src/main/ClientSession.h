@@ -126,6 +126,9 @@ class ClientSession {
   int currentPage = -1;
   bool designatedComputer = false;
   bool endRequested = false;    // the run ends once control returns to the event loop
+  // Set while the install operation runs: events pumped from inside it must
+  // not start it a second time.
+  bool operationRunning = false;
 
   // Rows of the update list, with their check marks.
   std::vector<UpdateEntry> updates;

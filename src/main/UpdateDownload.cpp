@@ -251,6 +251,14 @@ std::string ChecksumErrorReportName(std::size_t row, std::size_t module) {
 }
 
 void InstallSelectedUpdates(ClientSession& session) {
+  // A click pumped from inside a running installation does nothing.
+  if (session.operationRunning) return;
+  session.operationRunning = true;
+  struct RunningFlag {
+    bool& flag;
+    ~RunningFlag() { flag = false; }
+  } running{session.operationRunning};
+
   ClientUi& ui = session.ui;
   if (!session.backgroundMode) {
     ShowStatus(session, "Update wird vorbereitet");

@@ -64,7 +64,9 @@ TEST(Startup, InvalidMailAddressTurnsMailNotificationIntoANoticeForThisRunOnly) 
            {"", 0}, {"@x.de", 0}, {"a@b.c", 0}, {"anna@example.de", 1}}) {
     SessionFixture f;
     ASSERT_TRUE(f.core.WriteInteger("", setting::kNotifyType, 1));
-    if (!mail.empty()) ASSERT_TRUE(f.core.WriteSecret("", setting::kNotifyMail, mail));
+    if (!mail.empty()) {
+      ASSERT_TRUE(f.core.WriteSecret("", setting::kNotifyMail, mail));
+    }
     (void)RunMainWindowSetup(f.S(), RunMode::Interactive);
     EXPECT_EQ(f.S().settings.notifyType, expected) << mail;
     EXPECT_EQ(f.core.ReadInteger("", setting::kNotifyType, 0), 1) << mail;
@@ -111,7 +113,9 @@ TEST_P(Scheduler, RunValueAndDailyHelperFollowTheSettings) {
 
     auto run = f.registry.ReadText(platform::kRunKey, "KALVORN Update Services");
     EXPECT_EQ(run.has_value(), c.runValueAfter) << c.name;
-    if (c.runValueAfter && c.products) EXPECT_EQ(*run, helper) << c.name;
+    if (c.runValueAfter && c.products) {
+      EXPECT_EQ(*run, helper) << c.name;
+    }
     const bool started = !f.started.empty() && f.started.back() == std::make_pair(helper, std::string("/R"));
     EXPECT_EQ(started, c.helperStarted) << c.name;
   }

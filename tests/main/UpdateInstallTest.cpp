@@ -3,6 +3,8 @@
 // history; and each way it can fail or be cancelled.
 #include "main/UpdateInstall.h"
 
+#include <algorithm>
+
 #include "main/History.h"
 #include "main/InstallationFingerprint.h"
 #include "main/UpdateCatalog.h"
@@ -298,6 +300,23 @@ TEST_F(UpdateInstallTest, ListChangedWhileDownloadingDoesNotDisturbTheOperation)
   EXPECT_TRUE(ui.messageBoxes.empty());
   EXPECT_EQ(ReadAll(prod1 / "alpha.dll"), "alpha library v2");
   EXPECT_EQ(ReadAll(prod2 / "beta.dll"), "beta library v2");
+}
+
+TEST_F(UpdateInstallTest, SecondStartWhileRunningIsIgnored) {
+  PublishBoth();
+  RefreshUpdateCatalog(*session);
+  // The user clicks the install button again while the packages come in.
+  int nestedStarts = 0;
+  ui.onPump = [this, &nestedStarts] {
+    if (nestedStarts++ < 3) InstallSelectedUpdates(*session);
+  };
+  InstallSelectedUpdates(*session);
+  EXPECT_EQ(std::count(ui.statuses.begin(), ui.statuses.end(), "Update wird vorbereitet..."), 1);
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(CountRequests("AAAA0002_alpha.dll.upd"), 1);
+  EXPECT_EQ(CountRequests("BBBB0002_beta.dll.upd"), 1);
+  EXPECT_EQ(ReadAll(prod2 / "beta.dll"), "beta library v2");
+  EXPECT_FALSE(session->operationRunning);
 }
 
 TEST_F(UpdateInstallTest, DamagedCachedPackageIsDroppedAndFetchedAgainNextTime) {

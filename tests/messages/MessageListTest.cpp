@@ -94,7 +94,9 @@ TEST_F(MessageList, AudienceAndRestrictedMessagesDependOnThisComputer) {
     std::vector<std::string> ids;
     for (const auto& row : g.ui.messageRows) ids.push_back(row.identifier);
     EXPECT_EQ(ids, c.rows);
-    if (c.designated) EXPECT_EQ(g.ui.messageRows[0].imageIndex, 3);
+    if (c.designated) {
+      EXPECT_EQ(g.ui.messageRows[0].imageIndex, 3);
+    }
   }
 }
 
@@ -191,7 +193,9 @@ TEST_F(MessageList, DamagedInputNeverLosesWhatIsRecorded) {
     RefreshMessages(f.S(), true);
     for (const auto& row : f.ui.messageRows) {
       EXPECT_EQ(row.imageIndex, 0);
-      if (row.identifier == "A" || row.identifier == "B") EXPECT_EQ(row.dateText, "30.12.1899");
+      if (row.identifier == "A" || row.identifier == "B") {
+        EXPECT_EQ(row.dateText, "30.12.1899");
+      }
     }
   }
   EXPECT_EQ(ReadFile(f.DataDir() + "qvnm.key"), "A\r\nB\r\nC\r\n");
