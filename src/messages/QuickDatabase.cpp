@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "support/PosixFile.h"
 #include "support/TextCodec.h"
 
 namespace qvn {
@@ -129,78 +130,17 @@ std::string FoldCase(std::string_view key) {
   return out;
 }
 
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult ReadWholeFile(const fs::path& path, std::string& bytes) {
-  bytes.clear();
-  const Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-  if (fd.get() < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-  struct stat st {};
-  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadResult::Failed;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) return ReadResult::Ok;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ReadResult::Failed;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+// The store's files are read only when they are regular files, so that a FIFO
+// or device under their name cannot stall a load.
+ReadStatus ReadStoreFile(const fs::path& path, std::string& bytes) {
+  return ReadWholeFile(path, bytes, UINT64_MAX, /*regularOnly=*/true);
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-// Writes bytes to a new temporary file beside target; gives its path.
-std::optional<fs::path> WriteTemporary(const fs::path& target, std::string_view bytes) {
-  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  Fd fd(::mkstemp(name.data()));
-  if (fd.get() < 0) return std::nullopt;
-  const bool ok = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0 &&
-                  ::fchmod(fd.get(), 0644) == 0 && ::close(fd.release()) == 0;
-  if (!ok) {
-    ::unlink(name.c_str());
-    return std::nullopt;
-  }
-  return fs::path(name);
-}
+// The new files of a save are readable by everyone, like the ones they replace.
+constexpr mode_t kStoreFileMode = 0644;
 
 bool RenameOver(const fs::path& from, const fs::path& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
-}
-
-// Replaces target with bytes through a temporary file and a rename.
-bool ReplaceFile(const fs::path& target, std::string_view bytes) {
-  const std::optional<fs::path> temp = WriteTemporary(target, bytes);
-  if (!temp) return false;
-  if (RenameOver(*temp, target)) return true;
-  ::unlink(temp->c_str());
-  return false;
 }
 
 // One file of a save: its new content, its previous content (to put back when
@@ -210,7 +150,7 @@ struct PendingFile {
   std::string bytes;
   std::optional<std::string> previous;  // empty: the file did not exist (or was unreadable)
   bool existed = false;
-  std::optional<fs::path> temporary;
+  fs::path temporary;  // empty: none written yet
   bool replaced = false;
 };
 
@@ -251,8 +191,8 @@ bool TQuickDatabase::LoadFiles() {
   keysModified_ = valuesModified_ = false;
   std::string keyBytes, dataBytes;
   const bool named = !databaseDir_.empty() && !databaseName_.empty();
-  const bool readOk = named && ReadWholeFile(KeyFilePath(), keyBytes) != ReadResult::Failed &&
-                      ReadWholeFile(DataFilePath(), dataBytes) != ReadResult::Failed;
+  const bool readOk = named && ReadStoreFile(KeyFilePath(), keyBytes) != ReadStatus::Failed &&
+                      ReadStoreFile(DataFilePath(), dataBytes) != ReadStatus::Failed;
   if (readOk) {
     keys_ = DecodeFile(keyBytes, keysEncoding_);
     values_ = DecodeFile(dataBytes, dataEncoding_);
@@ -406,21 +346,22 @@ bool TQuickDatabase::SaveFiles() {
   bool failed = false;
   for (PendingFile& f : files) {
     std::string old;
-    const ReadResult r = ReadWholeFile(f.target, old);
-    f.existed = r != ReadResult::Missing;
-    if (r == ReadResult::Ok) {
-      (void)ReplaceFile(fs::path(f.target.string() + std::string(kBackupSuffix)), old);
+    const ReadStatus r = ReadStoreFile(f.target, old);
+    f.existed = r != ReadStatus::Missing;
+    if (r == ReadStatus::Ok) {
+      const fs::path backup(f.target.string() + std::string(kBackupSuffix));
+      (void)ReplaceFileAtomically(backup, old, kStoreFileMode);
       f.previous = std::move(old);
     }
     failed = !retryOnce([&] {
-      f.temporary = WriteTemporary(f.target, f.bytes);
-      return f.temporary.has_value();
+      f.temporary = WriteTemporaryBeside(f.target, f.bytes, kStoreFileMode);
+      return !f.temporary.empty();
     });
     if (failed) break;
   }
   for (PendingFile& f : files) {
     if (failed) break;
-    f.replaced = retryOnce([&] { return RenameOver(*f.temporary, f.target); });
+    f.replaced = retryOnce([&] { return RenameOver(f.temporary, f.target); });
     failed = !f.replaced;
   }
   if (!failed) {
@@ -428,10 +369,10 @@ bool TQuickDatabase::SaveFiles() {
     return true;
   }
   for (PendingFile& f : files) {
-    if (f.temporary && !f.replaced) ::unlink(f.temporary->c_str());
+    if (!f.temporary.empty() && !f.replaced) ::unlink(f.temporary.c_str());
     if (!f.replaced) continue;
     if (f.previous) {
-      (void)ReplaceFile(f.target, *f.previous);
+      (void)ReplaceFileAtomically(f.target, *f.previous, kStoreFileMode);
     } else if (!f.existed) {
       ::unlink(f.target.c_str());
     }

@@ -16,6 +16,7 @@
 #include <system_error>
 #include <utility>
 
+#include "support/PosixFile.h"
 #include "support/TextCodec.h"
 
 namespace qvn::platform {
@@ -28,29 +29,7 @@ constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 constexpr std::size_t kHexLineWidth = 76;
 
-// ------------------------------------------------------------------ file handles
-
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int get() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  // Closes and reports whether the close succeeded (the last chance for a write error).
-  bool Close() {
-    const int fd = std::exchange(fd_, -1);
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
+// ------------------------------------------------------------------ locking
 
 // flock on the lock file beside the hive; released when destroyed.
 class HiveLock {
@@ -72,60 +51,9 @@ class HiveLock {
   bool locked() const { return locked_; }
 
  private:
-  Fd fd_;
+  UniqueFd fd_;
   bool locked_ = false;
 };
-
-enum class ReadResult { Ok, Missing, Failed };
-
-ReadResult ReadWholeFile(const fs::path& path, std::string& out) {
-  out.clear();
-  Fd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-  char buffer[16384];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-    if (n == 0) return ReadResult::Ok;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return ReadResult::Failed;
-    }
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-}
-
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    data.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-void SyncFolder(const fs::path& folder) {
-  Fd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) ::fsync(fd.get());
-}
-
-// Writes data to a temporary file in the folder, flushes it to disk and renames
-// it over target, so that readers see either the old or the new file whole.
-bool ReplaceFile(const fs::path& target, std::string_view data) {
-  std::string pattern = (target.parent_path() / (target.filename().string() + ".tmp-XXXXXX")).string();
-  Fd fd(::mkstemp(pattern.data()));
-  if (!fd.valid()) return false;
-  ::fcntl(fd.get(), F_SETFD, FD_CLOEXEC);
-  const bool written = WriteAll(fd.get(), data) && ::fsync(fd.get()) == 0 && fd.Close();
-  if (!written || ::rename(pattern.c_str(), target.c_str()) != 0) {
-    ::unlink(pattern.c_str());
-    return false;
-  }
-  SyncFolder(target.parent_path());
-  return true;
-}
 
 // ------------------------------------------------------------------ names
 
@@ -481,11 +409,11 @@ LoadState LoadHive(const fs::path& hive, Key& root) {
   root = Key{};
   std::string content;
   switch (ReadWholeFile(hive, content)) {
-    case ReadResult::Missing:
+    case ReadStatus::Missing:
       return LoadState::Ok;
-    case ReadResult::Failed:
+    case ReadStatus::Failed:
       return LoadState::Failed;
-    case ReadResult::Ok:
+    case ReadStatus::Ok:
       break;
   }
   if (HiveParser(content).Parse(root)) return LoadState::Ok;
@@ -533,7 +461,7 @@ bool Modify(const fs::path& folder, const fs::path& hive, const std::function<Ch
     case Change::None:
       return true;
     case Change::Done:
-      return ReplaceFile(hive, Serialize(root));
+      return ReplaceFileAtomically(hive, Serialize(root), 0600);
   }
   return false;
 }

@@ -10,25 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "support/PosixFile.h"
+
 namespace qvn::platform {
 namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  ~Fd() { Reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  int Get() const { return fd_; }
-  void Reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 bool IsWebAddress(std::string_view file) {
   const auto colon = file.find(':');
@@ -56,8 +41,8 @@ bool SpawnDetached(const std::vector<std::string>& args, bool searchPath) {
 
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-  Fd readEnd(fds[0]);
-  Fd writeEnd(fds[1]);
+  UniqueFd readEnd(fds[0]);
+  UniqueFd writeEnd(fds[1]);
 
   const pid_t child = ::fork();
   if (child < 0) return false;
@@ -76,23 +61,23 @@ bool SpawnDetached(const std::vector<std::string>& args, bool searchPath) {
         ::execv(argv[0], argv.data());
       }
       const int error = errno;
-      (void)!::write(writeEnd.Get(), &error, sizeof error);
+      (void)!::write(writeEnd.get(), &error, sizeof error);
       ::_exit(127);
     }
     if (program < 0) {
       const int error = errno;
-      (void)!::write(writeEnd.Get(), &error, sizeof error);
+      (void)!::write(writeEnd.get(), &error, sizeof error);
     }
     ::_exit(0);
   }
-  writeEnd.Reset();
+  writeEnd.reset();
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   // EOF: the program's exec closed the pipe; data: the exec or fork failed.
   int error = 0;
   ssize_t n;
-  while ((n = ::read(readEnd.Get(), &error, sizeof error)) < 0 && errno == EINTR) {
+  while ((n = ::read(readEnd.get(), &error, sizeof error)) < 0 && errno == EINTR) {
   }
   return n == 0;
 }

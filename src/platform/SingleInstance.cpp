@@ -13,29 +13,12 @@
 #include <optional>
 #include <string>
 
+#include "support/PosixFile.h"
+
 namespace qvn::platform {
 namespace {
 
 constexpr char kForwardRequest[] = "forward\n";
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd = -1) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int Get() const { return fd_; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 // A folder that only this user can use: a real folder, owned by us, closed to others.
 bool IsPrivateFolder(const std::filesystem::path& folder) {
@@ -65,14 +48,14 @@ Connection Connect(const std::filesystem::path& path) {
   const auto address = SocketAddress(path);
   if (!address) return {};
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (fd.Get() < 0) return {};
-  if (::connect(fd.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
+  if (fd.get() < 0) return {};
+  if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
     return {-1, errno == EAGAIN};
   }
-  return {fd.Release(), true};
+  return {fd.release(), true};
 }
 
-bool WriteAll(int fd, const char* data, std::size_t size) {
+bool SendAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
     const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     if (n < 0 && errno == EINTR) continue;
@@ -112,8 +95,8 @@ bool BringOtherInstanceForward(std::string_view title, const std::filesystem::pa
   if (runtimeFolder.empty()) return false;
   const Connection connection = Connect(InstanceSocketPath(runtimeFolder, title));
   const UniqueFd fd(connection.fd);
-  if (fd.Get() < 0) return connection.listens;  // a busy first instance still runs
-  (void)WriteAll(fd.Get(), kForwardRequest, sizeof kForwardRequest - 1);
+  if (fd.get() < 0) return connection.listens;  // a busy first instance still runs
+  (void)SendAll(fd.get(), kForwardRequest, sizeof kForwardRequest - 1);
   return true;
 }
 
@@ -134,7 +117,7 @@ std::unique_ptr<InstanceListener> InstanceListener::Listen(std::string_view titl
   // finds the new listener.
   const std::filesystem::path lockPath = path.string() + ".lock";
   const UniqueFd lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600));
-  if (lock.Get() < 0 || ::flock(lock.Get(), LOCK_EX) != 0) return nullptr;
+  if (lock.get() < 0 || ::flock(lock.get(), LOCK_EX) != 0) return nullptr;
 
   const Connection other = Connect(path);
   const UniqueFd otherFd(other.fd);
@@ -145,13 +128,13 @@ std::unique_ptr<InstanceListener> InstanceListener::Listen(std::string_view titl
     ::unlink(path.c_str());
   }
   UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-  if (fd.Get() < 0) return nullptr;
-  if (::bind(fd.Get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) return nullptr;
-  if (::listen(fd.Get(), 8) != 0) {
+  if (fd.get() < 0) return nullptr;
+  if (::bind(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) return nullptr;
+  if (::listen(fd.get(), 8) != 0) {
     ::unlink(path.c_str());
     return nullptr;
   }
-  return std::unique_ptr<InstanceListener>(new InstanceListener(fd.Release(), path, std::move(onForward)));
+  return std::unique_ptr<InstanceListener>(new InstanceListener(fd.release(), path, std::move(onForward)));
 }
 
 InstanceListener::InstanceListener(int fd, std::filesystem::path path, ForwardHandler onForward)
@@ -166,16 +149,16 @@ int InstanceListener::HandlePending() {
   int handled = 0;
   for (;;) {
     const UniqueFd client(::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC));
-    if (client.Get() < 0) {
+    if (client.get() < 0) {
       if (errno == EINTR) continue;
       break;  // EAGAIN: nothing more waiting
     }
     // The request is a few bytes sent right after connecting; a client that
     // sent nothing yet is not waited for beyond a short bound.
     timeval wait{0, 200000};
-    ::setsockopt(client.Get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ::setsockopt(client.get(), SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
     char buffer[sizeof kForwardRequest] = {};
-    const ssize_t n = ::recv(client.Get(), buffer, sizeof buffer - 1, 0);
+    const ssize_t n = ::recv(client.get(), buffer, sizeof buffer - 1, 0);
     if (n == static_cast<ssize_t>(sizeof kForwardRequest - 1) &&
         std::memcmp(buffer, kForwardRequest, sizeof kForwardRequest - 1) == 0) {
       ++handled;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "support/PosixFile.h"
 #include "support/TextCodec.h"
 
 namespace qvn::platform {
@@ -32,22 +33,19 @@ class FileReader {
   explicit FileReader(const std::filesystem::path& file)
       : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
     struct stat st {};
-    if (fd_ >= 0 && ::fstat(fd_, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<uint64_t>(st.st_size);
+    if (fd_.valid() && ::fstat(fd_.get(), &st) == 0 && S_ISREG(st.st_mode)) {
+      size_ = static_cast<uint64_t>(st.st_size);
+    }
   }
-  ~FileReader() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileReader(const FileReader&) = delete;
-  FileReader& operator=(const FileReader&) = delete;
 
-  bool Ok() const { return fd_ >= 0 && size_ > 0; }
+  bool Ok() const { return fd_.valid() && size_ > 0; }
 
   bool Read(uint64_t offset, std::size_t count, void* out) const {
     if (offset > size_ || count > size_ - offset) return false;
     auto* dest = static_cast<char*>(out);
     std::size_t done = 0;
     while (done < count) {
-      const ssize_t n = ::pread(fd_, dest + done, count - done, static_cast<off_t>(offset + done));
+      const ssize_t n = ::pread(fd_.get(), dest + done, count - done, static_cast<off_t>(offset + done));
       if (n <= 0) return false;
       done += static_cast<std::size_t>(n);
     }
@@ -76,7 +74,7 @@ class FileReader {
   }
 
  private:
-  int fd_;
+  UniqueFd fd_;
   uint64_t size_ = 0;
 };
 

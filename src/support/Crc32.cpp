@@ -14,6 +14,8 @@
 #include <immintrin.h>
 #endif
 
+#include "support/PosixFile.h"
+
 namespace qvn {
 namespace {
 
@@ -47,25 +49,6 @@ uint64_t LoadLittleEndian64(const unsigned char* p) {
   if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
   return v;
 }
-
-// Closes a descriptor when it goes out of scope.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-}  // namespace
-
-namespace {
 
 void CrcUpdateTables(const unsigned char* p, std::size_t count, uint32_t& crcRegister) {
   uint32_t r = crcRegister;
@@ -215,7 +198,7 @@ FileCrcResult FileCrc(const std::filesystem::path& path) {
   // device is not a file whose content can be checksummed.
   if (!S_ISREG(st.st_mode)) return {FileCrcStatus::CannotOpen, 0};
   // O_NONBLOCK keeps a pipe swapped in after the stat from blocking the open.
-  const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
     return {errno == ENOENT ? FileCrcStatus::Missing : FileCrcStatus::CannotOpen, 0};
   }

@@ -13,31 +13,11 @@
 #include <memory>
 
 #include "support/PathUtil.h"
+#include "support/PosixFile.h"
 #include "support/TextCodec.h"
 
 namespace qvn {
 namespace {
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  ~UniqueFd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  bool ok() const { return fd_ >= 0; }
-  // Closes now and tells whether closing succeeded (a write can fail here).
-  bool Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0;
-  }
-
- private:
-  int fd_;
-};
 
 using DirHandle = std::unique_ptr<DIR, int (*)(DIR*)>;
 
@@ -150,18 +130,6 @@ std::string FolderOf(std::string_view path) {
   return std::string(path.substr(0, slash + 1));
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
 }  // namespace
 
 bool EnsureDirectory(std::string_view folder) {
@@ -254,18 +222,9 @@ bool LoadLines(std::vector<std::string>& lines, std::string_view path) {
   lines.clear();
   const std::string file(path);
   UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.ok()) return errno == ENOENT || errno == ENOTDIR;
+  if (!fd.valid()) return errno == ENOENT || errno == ENOTDIR;
   std::string bytes;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd.get(), buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
+  if (!ReadAll(fd.get(), bytes)) return false;
   const std::string text = Cp1252ToUtf8(bytes);
   std::size_t start = 0;
   while (start < text.size()) {
@@ -291,43 +250,19 @@ bool SaveLines(const std::vector<std::string>& lines, std::string_view path) {
 }
 
 std::string ReadFileBytes(std::string_view path, int64_t maxBytes) {
-  const std::string file(path);
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.ok()) return {};
   std::string bytes;
   const uint64_t limit = maxBytes < 0 ? UINT64_MAX : static_cast<uint64_t>(maxBytes);
-  char buf[65536];
-  while (bytes.size() < limit) {
-    const uint64_t want = std::min<uint64_t>(sizeof buf, limit - bytes.size());
-    const ssize_t n = ::read(fd.get(), buf, static_cast<std::size_t>(want));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return {};
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
+  if (ReadWholeFile(std::string(path), bytes, limit) != ReadStatus::Ok) return {};
   return bytes;
 }
 
 bool WriteFileBytes(std::string_view path, std::string_view bytes) {
   const std::string target(path);
   if (target.empty() || target.back() == '/') return false;
-  const std::string folder = FolderOf(target);
-  const std::string name = target.substr(folder.size());
-  std::string temp = folder + "." + name + ".XXXXXX";
-  UniqueFd fd(::mkstemp(temp.data()));
-  if (!fd.ok()) return false;
   // Keep the permissions of the file being replaced; a new file is 0644.
   struct stat st{};
   const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
-  const bool written = WriteAll(fd.get(), bytes) && ::fchmod(fd.get(), mode) == 0 &&
-                       ::fsync(fd.get()) == 0;
-  if (!fd.Close() || !written || ::rename(temp.c_str(), target.c_str()) != 0) {
-    ::unlink(temp.c_str());
-    return false;
-  }
-  return true;
+  return ReplaceFileAtomically(target, bytes, mode);
 }
 
 }  // namespace qvn
