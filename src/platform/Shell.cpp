@@ -96,4 +96,13 @@ bool ShellOpen(std::string_view file, std::string_view parameters) {
   return SpawnDetached({"xdg-open", target}, true);
 }
 
+std::string ParameterString(int argc, const char* const* argv) {
+  std::string text;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) text += ' ';
+    text += argv[i];
+  }
+  return text;
+}
+
 }  // namespace qvn::platform

@@ -1,5 +1,6 @@
 #pragma once
 // Starting programs and opening documents and web addresses.
+#include <string>
 #include <string_view>
 
 namespace qvn::platform {
@@ -10,5 +11,10 @@ namespace qvn::platform {
 // web address ("scheme://...", "mailto:...") is handed to `xdg-open` found on
 // PATH. True when the program (or xdg-open) was started.
 [[nodiscard]] bool ShellOpen(std::string_view file, std::string_view parameters);
+
+// The parameter string a program was started with: its one argument as
+// ShellOpen hands it over, or its arguments joined by single spaces when a
+// shell split the string. Empty without arguments.
+[[nodiscard]] std::string ParameterString(int argc, const char* const* argv);
 
 }  // namespace qvn::platform

@@ -36,6 +36,15 @@ TEST(ShellOpen, ProgramGetsTheParameterStringAsItsOneArgument) {
   EXPECT_EQ(WaitForRecord(folder / "record"), "0|");
 }
 
+TEST(ParameterString, RejoinsWhatAShellSplit) {
+  const char* none[] = {"prog"};
+  const char* one[] = {"prog", "Es stehen 2 Produktupdate(s) bereit."};
+  const char* split[] = {"prog", "Es", "stehen", "", "2"};
+  EXPECT_EQ(ParameterString(1, none), "");
+  EXPECT_EQ(ParameterString(2, one), "Es stehen 2 Produktupdate(s) bereit.");
+  EXPECT_EQ(ParameterString(5, split), "Es stehen  2");
+}
+
 TEST(ShellOpen, DocumentsAndAddressesGoToXdgOpen) {
   TempFolder folder;
   std::filesystem::create_directory(folder / "bin");

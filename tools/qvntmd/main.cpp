@@ -17,20 +17,10 @@ namespace {
 
 constexpr const char* kTitle = "KALVORN Update Services";
 
-// The parameter string: one argument, or several when a shell split it.
-std::string ParameterString(int argc, char** argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string text = ParameterString(argc, argv);
+  const std::string text = qvn::platform::ParameterString(argc, argv);
   switch (qvntmd::ShowDesktopNotice(kTitle, text)) {
     case qvntmd::NoticeResult::Clicked:
       return qvn::platform::ShellOpen(qvn::GetProgramFolder() + "qvnus", "") ? 0 : 1;

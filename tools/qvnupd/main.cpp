@@ -58,20 +58,10 @@ std::filesystem::path ProgramFolder(bool& runningAsCopy) {
   return runningAsCopy ? std::filesystem::path(folder) : std::filesystem::path(qvn::GetProgramFolder());
 }
 
-// The parameter string: one argument, or several when a shell split it.
-std::string ParameterString(int argc, char** argv) {
-  std::string text;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) text += ' ';
-    text += argv[i];
-  }
-  return text;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::string packages = ParameterString(argc, argv);
+  const std::string packages = qvn::platform::ParameterString(argc, argv);
   if (packages.empty()) {
     std::fprintf(stderr, "usage: qvnupd CLIENT-UPDATE-FOLDER\n");
     return 2;
