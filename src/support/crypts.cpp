@@ -18,29 +18,23 @@ struct TBlowCore {
     return ((S[0][x >> 24] + S[1][(x >> 16) & 0xFF]) ^ S[2][(x >> 8) & 0xFF]) + S[3][x & 0xFF];
   }
 
-  void Encipher(uint32_t& left, uint32_t& right) const {
+  // The sixteen rounds and the final whitening. Deciphering runs the same
+  // network with the subkeys taken in reverse order.
+  template <bool kReverse>
+  void Rounds(uint32_t& left, uint32_t& right) const {
+    const auto subkey = [this](int i) { return P[kReverse ? 17 - i : i]; };
     uint32_t l = left, r = right;
     for (int i = 0; i < 16; ++i) {
-      l ^= P[i];
+      l ^= subkey(i);
       r ^= F(l);
       std::swap(l, r);
     }
     std::swap(l, r);
-    right = r ^ P[16];
-    left = l ^ P[17];
+    right = r ^ subkey(16);
+    left = l ^ subkey(17);
   }
 
-  void Decipher(uint32_t& left, uint32_t& right) const {
-    uint32_t l = left, r = right;
-    for (int i = 17; i > 1; --i) {
-      l ^= P[i];
-      r ^= F(l);
-      std::swap(l, r);
-    }
-    std::swap(l, r);
-    right = r ^ P[1];
-    left = l ^ P[0];
-  }
+  void Encipher(uint32_t& left, uint32_t& right) const { Rounds<false>(left, right); }
 
   void LoadInitial() {
     std::copy_n(kBlowfishInit.begin(), 18, P);
@@ -74,6 +68,17 @@ void StoreWord(uint32_t w, uint8_t* p) {
   p[1] = static_cast<uint8_t>(w >> 16);
   p[2] = static_cast<uint8_t>(w >> 8);
   p[3] = static_cast<uint8_t>(w);
+}
+
+// Passes the block (two big-endian words) through the core in one direction;
+// the core's L and R registers hold the result afterwards.
+template <bool kDecipher>
+void RunBlock(TBlowCore& core, std::array<uint8_t, 8>& block) {
+  core.L = LoadWord(block.data());
+  core.R = LoadWord(block.data() + 4);
+  core.Rounds<kDecipher>(core.L, core.R);
+  StoreWord(core.L, block.data());
+  StoreWord(core.R, block.data() + 4);
 }
 
 void XorInto(uint8_t* target, const uint8_t* other) {
@@ -185,20 +190,19 @@ void T_Blowfish::CheckState() const {
 
 void T_Blowfish::EncryptBlock(std::array<uint8_t, 8>& block) {
   if (!keySet_) throw EKeyError("Crypts #1");
-  core_->L = LoadWord(block.data());
-  core_->R = LoadWord(block.data() + 4);
-  core_->Encipher(core_->L, core_->R);
-  StoreWord(core_->L, block.data());
-  StoreWord(core_->R, block.data() + 4);
+  RunBlock<false>(*core_, block);
 }
 
 void T_Blowfish::DecryptBlock(std::array<uint8_t, 8>& block) {
   if (!keySet_) throw EKeyError("Crypts #1");
-  core_->L = LoadWord(block.data());
-  core_->R = LoadWord(block.data() + 4);
-  core_->Decipher(core_->L, core_->R);
-  StoreWord(core_->L, block.data());
-  StoreWord(core_->R, block.data() + 4);
+  RunBlock<true>(*core_, block);
+}
+
+// CFB and OFB: the next key stream block is the enciphered IV register, which
+// is xor-ed into the data block; both directions use it alike.
+void T_Blowfish::ApplyKeyStream(std::array<uint8_t, 8>& block) {
+  EncryptBlock(iv_);
+  XorInto(block.data(), iv_.data());
 }
 
 void T_Blowfish::EncryptStep(uint8_t* b) {
@@ -214,13 +218,11 @@ void T_Blowfish::EncryptStep(uint8_t* b) {
       iv_ = block;
       break;
     case kModeCFB:
-      EncryptBlock(iv_);
-      XorInto(block.data(), iv_.data());
+      ApplyKeyStream(block);
       iv_ = block;
       break;
     case kModeOFB:
-      EncryptBlock(iv_);
-      XorInto(block.data(), iv_.data());
+      ApplyKeyStream(block);
       break;
     default:
       break;
@@ -243,13 +245,11 @@ void T_Blowfish::DecryptStep(uint8_t* b) {
       break;
     case kModeCFB:
       scratch_ = block;
-      EncryptBlock(iv_);
-      XorInto(block.data(), iv_.data());
+      ApplyKeyStream(block);
       iv_ = scratch_;
       break;
     case kModeOFB:
-      EncryptBlock(iv_);
-      XorInto(block.data(), iv_.data());
+      ApplyKeyStream(block);
       break;
     default:
       break;

@@ -66,6 +66,7 @@ class T_Blowfish {
   void CheckState() const;
   void EncryptStep(uint8_t* block);
   void DecryptStep(uint8_t* block);
+  void ApplyKeyStream(std::array<uint8_t, 8>& block);
 
   std::unique_ptr<TBlowCore> core_;
   bool keySet_ = false;
