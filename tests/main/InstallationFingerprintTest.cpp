@@ -2,16 +2,15 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "support/Crc32.h"
+#include "support/ScratchFolder.h"
 
 namespace qvn {
 namespace {
@@ -116,16 +115,6 @@ TEST_F(InstallationFingerprintTest, UnopenableProgramFileIsRaised) {
   EXPECT_THROW((void)InstallationFingerprint(dir_), ECrcOpenError);
 }
 
-int RunCommand(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(InstallationFingerprintTest, QvnpkgFingerprintPrintsTheFingerprint) {
   const fs::path tool = fs::path(QVN_BIN_DIR) / "qvnpkg";
   if (!fs::exists(tool)) GTEST_SKIP() << "qvnpkg is not built";
@@ -133,10 +122,10 @@ TEST_F(InstallationFingerprintTest, QvnpkgFingerprintPrintsTheFingerprint) {
   Write("b.dll", "abc");
   Write("c.dll", "other");
   std::string out;
-  EXPECT_EQ(RunCommand(tool.string() + " fingerprint '" + dir_.string() + "'", out), 0);
+  EXPECT_EQ(test::RunCommand(tool.string() + " fingerprint '" + dir_.string() + "' 2>&1", out), 0);
   EXPECT_EQ(out, InstallationFingerprint(dir_) + "\n");
   EXPECT_NE(out, "00000000\n");
-  EXPECT_EQ(RunCommand(tool.string() + " fingerprint '" + (dir_ / "absent").string() + "'", out), 2);
+  EXPECT_EQ(test::RunCommand(tool.string() + " fingerprint '" + (dir_ / "absent").string() + "' 2>&1", out), 2);
   EXPECT_EQ(out.rfind("qvnpkg: ", 0), 0u);
 }
 

@@ -1,8 +1,6 @@
 #include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "TestSupport.h"
@@ -11,31 +9,9 @@
 namespace qvn::platform {
 namespace {
 
+using qvn::testing::ChildProcess;
 using qvn::testing::TempFolder;
 using qvn::testing::WaitUntil;
-
-// A child process running a program, killed and waited for at the end.
-class RunningChild {
- public:
-  RunningChild(const std::filesystem::path& program, const char* argument) {
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-  }
-  ~RunningChild() { Stop(); }
-  pid_t Pid() const { return pid_; }
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-};
 
 mode_t Mode(const std::filesystem::path& file) {
   struct stat st {};
@@ -50,7 +26,7 @@ TEST(FileInUse, RunningProgramIsInUseUntilItEnds) {
   ::chmod(program.c_str(), 0555);  // read-only, as installed programs often are
 
   EXPECT_FALSE(FileInUse(program));
-  RunningChild child(program, "60");
+  ChildProcess child({program.string(), "60"});
   ASSERT_GT(child.Pid(), 0);
   const std::string exe = "/proc/" + std::to_string(child.Pid()) + "/exe";
   ASSERT_TRUE(WaitUntil([&] {

@@ -1,8 +1,6 @@
 // The helper programs as built, run in a program folder of the test's own.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -16,6 +14,7 @@
 namespace qvn::platform {
 namespace {
 
+using qvn::testing::ChildProcess;
 using qvn::testing::ReadText;
 using qvn::testing::ScopedEnv;
 using qvn::testing::TempFolder;
@@ -23,60 +22,6 @@ using qvn::testing::WaitUntil;
 using qvn::testing::WriteText;
 
 const std::filesystem::path kBin = QVN_BIN_DIR;
-
-// A started program; killed and waited for when still running at the end.
-class Child {
- public:
-  explicit Child(const std::vector<std::string>& args, bool captureOutput = false) {
-    int fds[2] = {-1, -1};
-    if (captureOutput && ::pipe2(fds, O_CLOEXEC) != 0) return;
-    std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      if (captureOutput) ::dup2(fds[1], STDOUT_FILENO);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    if (captureOutput) {
-      ::close(fds[1]);
-      output_ = fds[0];
-    }
-  }
-  ~Child() {
-    Stop();
-    if (output_ >= 0) ::close(output_);
-  }
-  Child(const Child&) = delete;
-  Child& operator=(const Child&) = delete;
-  pid_t Pid() const { return pid_; }
-  void Stop() {
-    if (pid_ <= 0) return;
-    ::kill(pid_, SIGKILL);
-    ::waitpid(pid_, nullptr, 0);
-    pid_ = -1;
-  }
-  // Waits for the end (with a bound); the exit status, or -1.
-  int Wait(std::chrono::seconds bound = std::chrono::seconds(60)) {
-    int status = 0;
-    const bool ended = WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, bound);
-    if (!ended) return -1;
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  std::string Output() {
-    std::string text;
-    char buffer[512];
-    ssize_t n;
-    while ((n = ::read(output_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
-    return text;
-  }
-
- private:
-  pid_t pid_ = -1;
-  int output_ = -1;
-};
 
 // A stand-in client that records how it was started.
 void InstallRecordingClient(const std::filesystem::path& folder, const std::filesystem::path& record) {
@@ -97,7 +42,7 @@ TEST(Qvntmd, WithoutDisplayPrintsItsTextAndEnds) {
   const std::string text =
       "Es stehen 1 Produktupdate(s) bereit. Klicken Sier hier, um das Update Service-Programm jetzt zu "
       "starten.";
-  Child notifier({(kBin / "qvntmd").string(), text}, true);
+  ChildProcess notifier({(kBin / "qvntmd").string(), text}, true);
   EXPECT_EQ(notifier.Output(), text + "\n");
   EXPECT_EQ(notifier.Wait(), 0);
 }
@@ -119,7 +64,7 @@ TEST(Qvntmd, WithDisplayShowsANoticeWhoseClickStartsTheClient) {
   const std::string text = "Sie haben 3 neue Mitteilungen erhalten.";
 
   WriteText(root / "answer", "");  // closed without a click
-  Child dismissed({(root / "program" / "qvntmd").string(), text}, true);
+  ChildProcess dismissed({(root / "program" / "qvntmd").string(), text}, true);
   EXPECT_EQ(dismissed.Output(), "");
   EXPECT_EQ(dismissed.Wait(), 0);
   EXPECT_NE(ReadText(root / "notice").find("\n" + text + "\n"), std::string::npos)
@@ -127,7 +72,7 @@ TEST(Qvntmd, WithDisplayShowsANoticeWhoseClickStartsTheClient) {
   EXPECT_FALSE(std::filesystem::exists(root / "record"));
 
   WriteText(root / "answer", "default\n");
-  Child clicked({(root / "program" / "qvntmd").string(), text}, true);
+  ChildProcess clicked({(root / "program" / "qvntmd").string(), text}, true);
   EXPECT_EQ(clicked.Output(), "");
   EXPECT_EQ(clicked.Wait(), 0);
   EXPECT_EQ(WaitForRecord(root / "record"), "0|");  // the client, started without arguments
@@ -148,7 +93,7 @@ TEST(QvnpkgVersion, PrintsTheFileVersionTheClientReads) {
   for (const Case& c :
        {Case{folder / "module.dll", "5.4.3.2\n", 0}, Case{kBin / "qvntmd", QVN_VERSION "\n", 0},
         Case{folder / "plain.txt", "\n", 0}, Case{folder / "missing.dll", "", 2}}) {
-    Child tool({(kBin / "qvnpkg").string(), "version", c.file.string()}, true);
+    ChildProcess tool({(kBin / "qvnpkg").string(), "version", c.file.string()}, true);
     EXPECT_EQ(tool.Output(), c.output) << c.file;
     EXPECT_EQ(tool.Wait(), c.status) << c.file;
   }
@@ -180,13 +125,13 @@ TEST(Qvnupd, WaitsForTheClientUnpacksThePackagesAndStartsTheClient) {
   WriteText(updates / "broken.zip", "PK not really");
   WriteText(updates / "notes.txt", "kept");
 
-  Child client({(program / "qvnus").string(), "600"});
+  ChildProcess client({(program / "qvnus").string(), "600"});
   ASSERT_TRUE(WaitUntil([&] {
     std::error_code error;
     return std::filesystem::read_symlink("/proc/" + std::to_string(client.Pid()) + "/exe", error) ==
            program / "qvnus";
   }));
-  Child updater({(program / "qvnupd").string(), (updates.string() + "/")});
+  ChildProcess updater({(program / "qvnupd").string(), (updates.string() + "/")});
   // While the client runs nothing is replaced.
   EXPECT_EQ(ReadText(program / "libqvnres.so"), "old library");
   EXPECT_FALSE(std::filesystem::exists(root / "record"));
@@ -233,13 +178,13 @@ class Qvntask : public ::testing::Test {
 
 TEST_F(Qvntask, AtLogonStartsTheBackgroundCheckOnceOrNothingWhenSwitchedOff) {
   ASSERT_TRUE(core.WriteInteger("", setting::kCheckInterval, 0));
-  EXPECT_EQ(Child({Helper()}).Wait(), 0);
+  EXPECT_EQ(ChildProcess({Helper()}).Wait(), 0);
   EXPECT_EQ(WaitForRecord(root / "record"), "1|/C|");
 
   std::filesystem::remove(root / "record");
   ASSERT_TRUE(core.WriteBool("", setting::kCheckUpdates, false));
   ASSERT_TRUE(core.WriteBool("", setting::kCheckMessages, false));
-  EXPECT_EQ(Child({Helper()}).Wait(), 0);
+  EXPECT_EQ(ChildProcess({Helper()}).Wait(), 0);
   EXPECT_FALSE(std::filesystem::exists(root / "record"));
 }
 
@@ -253,12 +198,12 @@ TEST_F(Qvntask, DailyHelperRunsTheCheckAtCheckTimeAndRunsOnce) {
   ASSERT_TRUE(core.WriteInteger("", setting::kCheckInterval, 1));
   ASSERT_TRUE(core.WriteTime("", setting::kCheckTime, *time));
 
-  Child daily({Helper(), "/R"});
+  ChildProcess daily({Helper(), "/R"});
   EXPECT_EQ(WaitForRecord(root / "record"), "1|/C|");
   // The helper stays for the next day; a second one ends at once.
   EXPECT_TRUE(
       WaitUntil([&] { return std::filesystem::exists(root / "KALVORN" / "KALVORN-qvntask.instance"); }));
-  EXPECT_EQ(Child({Helper(), "/R"}).Wait(), 0);
+  EXPECT_EQ(ChildProcess({Helper(), "/R"}).Wait(), 0);
 }
 
 }  // namespace

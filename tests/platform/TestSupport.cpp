@@ -1,7 +1,11 @@
 #include "TestSupport.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <fstream>
 #include <sstream>
@@ -69,6 +73,52 @@ std::string ReadText(const std::filesystem::path& file) {
   std::ostringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+ChildProcess::ChildProcess(const std::vector<std::string>& args, bool captureOutput) {
+  int fds[2] = {-1, -1};
+  if (captureOutput && ::pipe2(fds, O_CLOEXEC) != 0) return;
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    if (captureOutput) ::dup2(fds[1], STDOUT_FILENO);
+    ::execv(argv[0], argv.data());
+    ::_exit(127);
+  }
+  if (captureOutput) {
+    ::close(fds[1]);
+    output_ = fds[0];
+  }
+}
+
+ChildProcess::~ChildProcess() {
+  Stop();
+  if (output_ >= 0) ::close(output_);
+}
+
+void ChildProcess::Stop() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+int ChildProcess::Wait(std::chrono::seconds bound) {
+  int status = 0;
+  const bool ended = WaitUntil([&] { return ::waitpid(pid_, &status, WNOHANG) == pid_; }, bound);
+  if (!ended) return -1;
+  pid_ = -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ChildProcess::Output() {
+  std::string text;
+  char buffer[512];
+  ssize_t n;
+  while ((n = ::read(output_, buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<std::size_t>(n));
+  return text;
 }
 
 }  // namespace qvn::testing

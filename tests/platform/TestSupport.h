@@ -1,6 +1,9 @@
 #pragma once
 // Helpers of the platform tests: a private temporary folder, environment
-// variables set for one test, waiting on a condition with a bound.
+// variables set for one test, waiting on a condition with a bound, and a
+// started program.
+#include <sys/types.h>
+
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +44,27 @@ class ScopedEnv {
 // Polls `condition` until it holds or `bound` has passed; gives its last value.
 bool WaitUntil(const std::function<bool()>& condition,
                std::chrono::milliseconds bound = std::chrono::seconds(20));
+
+// A started program (args[0] is its path); killed and waited for when still
+// running at the end. With captureOutput its standard output goes to a pipe.
+class ChildProcess {
+ public:
+  explicit ChildProcess(const std::vector<std::string>& args, bool captureOutput = false);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
+  pid_t Pid() const { return pid_; }
+  // Kills the program and waits for it.
+  void Stop();
+  // Waits for the end (with a bound); the exit status, or -1.
+  int Wait(std::chrono::seconds bound = std::chrono::seconds(60));
+  // Everything the program writes on standard output, up to its end.
+  std::string Output();
+
+ private:
+  pid_t pid_ = -1;
+  int output_ = -1;
+};
 
 void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes);
 void WriteText(const std::filesystem::path& file, const std::string& text, bool executable = false);

@@ -3,17 +3,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/ScratchFolder.h"
 
 namespace qvn {
 namespace {
@@ -151,26 +151,15 @@ TEST(Crc32, ReadErrorGivesTheChecksumOfNoData) {
   EXPECT_EQ(FileCrcValue("/proc/self/mem"), 0u);
 }
 
-// Runs a command; gives its exit status and what it printed.
-int RunCommand(const std::string& command, std::string& output) {
-  output.clear();
-  FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return -1;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
-  const int status = ::pclose(pipe);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 TEST_F(Crc32Test, QvnpkgCrcPrintsOneChecksumPerFile) {
   const fs::path tool = fs::path(QVN_BIN_DIR) / "qvnpkg";
   if (!fs::exists(tool)) GTEST_SKIP() << "qvnpkg is not built";
   const fs::path a = Write("a.exe", "123456789");
   const fs::path b = Write("b.dll", "");
   std::string out;
-  EXPECT_EQ(RunCommand(tool.string() + " crc '" + a.string() + "' '" + b.string() + "'", out), 0);
+  EXPECT_EQ(test::RunCommand(tool.string() + " crc '" + a.string() + "' '" + b.string() + "' 2>&1", out), 0);
   EXPECT_EQ(out, "CBF43926\n00000000\n");
-  EXPECT_EQ(RunCommand(tool.string() + " crc '" + a.string() + "' '" + dir_.string() + "'", out), 2);
+  EXPECT_EQ(test::RunCommand(tool.string() + " crc '" + a.string() + "' '" + dir_.string() + "' 2>&1", out), 2);
   EXPECT_EQ(out.find("CBF43926"), 0u);
   EXPECT_NE(out.find("qvnpkg: "), std::string::npos);
 }

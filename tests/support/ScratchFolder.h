@@ -1,9 +1,11 @@
 #pragma once
-// Test helpers: a private scratch folder removed at the end of the test, and
-// an environment variable set for the length of a scope.
+// Test helpers: a private scratch folder removed at the end of the test, an
+// environment variable set for the length of a scope, and a shell command run
+// with its output caught.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -80,5 +82,18 @@ class ScopedEnv {
   std::string name_;
   std::optional<std::string> old_;
 };
+
+// Runs a shell command; gives its exit status (-1 when it could not be run or
+// did not exit normally) and what it wrote on standard output. Append " 2>&1"
+// to the command to catch standard error too.
+inline int RunCommand(const std::string& command, std::string& output) {
+  output.clear();
+  FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char buffer[512];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+  const int status = ::pclose(pipe);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
 
 }  // namespace qvn::test

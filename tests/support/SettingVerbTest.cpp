@@ -1,15 +1,14 @@
 // qvnpkg setting get/set through the built program, with the registry in the
 // test's own folder.
-#include <sys/wait.h>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include "support/ScratchFolder.h"
 
 namespace {
 
@@ -36,12 +35,7 @@ class SettingVerbTest : public ::testing::Test {
     const std::string command = "QVN_REGISTRY='" + (dir_ / "registry").string() + "' '" +
                                 program_.string() + "' setting " + arguments + " 2>&1";
     RunResult result;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (pipe == nullptr) return result;
-    char buffer[512];
-    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) result.output += buffer;
-    const int raw = ::pclose(pipe);
-    result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    result.status = qvn::test::RunCommand(command, result.output);
     return result;
   }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Shared pieces of the transport tests: a private temporary folder per test,
 // short time-outs, a routed loopback server with the answers the tests need,
-// and an address where nothing listens.
+// a fixture holding both, and an address where nothing listens.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -33,6 +33,13 @@ inline std::string ReadWholeFile(const std::filesystem::path& path) {
 
 inline void WriteWholeFile(const std::filesystem::path& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// How many entries the folder holds (to see that no temporary file is left).
+inline std::size_t FilesIn(const std::filesystem::path& folder) {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
+  return count;
 }
 
 inline TransportOptions ShortTimeouts() {
@@ -199,6 +206,23 @@ class TransportServer {
 
  private:
   LoopbackServer loop_;
+};
+
+// The transport server, started, and a private temporary folder removed at
+// the end of the test.
+class TransportTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(server_.Start());
+    folder_ = MakeTempFolder();
+    ASSERT_FALSE(folder_.empty());
+  }
+  void TearDown() override {
+    if (!folder_.empty()) std::filesystem::remove_all(folder_);
+  }
+
+  TransportServer server_;
+  std::filesystem::path folder_;
 };
 
 }  // namespace qvn::test

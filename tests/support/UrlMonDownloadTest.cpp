@@ -10,6 +10,7 @@
 namespace qvn {
 namespace {
 
+using test::FilesIn;
 using test::Pattern;
 using test::ReadWholeFile;
 using test::TransportServer;
@@ -18,12 +19,11 @@ struct Report {
   std::uint32_t progress, max, percent;
 };
 
-class UrlMonDownloadTest : public ::testing::Test {
+class UrlMonDownloadTest : public test::TransportTest {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(server_.Start());
-    folder_ = test::MakeTempFolder();
-    ASSERT_FALSE(folder_.empty());
+    test::TransportTest::SetUp();
+    if (HasFatalFailure()) return;
     umd_.Filename = folder_ / "module.upd";
     umd_.OnStart = [this](TUrlMonDownload& sender) {
       EXPECT_EQ(&sender, &umd_);
@@ -37,16 +37,6 @@ class UrlMonDownloadTest : public ::testing::Test {
       cancel = cancelAfter_ >= 0 && reports_.size() > static_cast<std::size_t>(cancelAfter_);
     };
   }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::size_t FilesIn(const std::filesystem::path& folder) const {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
-    return count;
-  }
-
-  TransportServer server_;
-  std::filesystem::path folder_;
   TUrlMonDownload umd_{test::ShortTimeouts()};
   std::vector<std::string> events_;
   std::vector<Report> reports_;

@@ -9,27 +9,13 @@
 namespace qvn {
 namespace {
 
+using test::FilesIn;
 using test::Pattern;
 using test::ReadWholeFile;
 using test::TransportServer;
 
-class WebFetchTest : public ::testing::Test {
+class WebFetchTest : public test::TransportTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(server_.Start());
-    folder_ = test::MakeTempFolder();
-    ASSERT_FALSE(folder_.empty());
-  }
-  void TearDown() override { std::filesystem::remove_all(folder_); }
-
-  std::size_t FilesIn(const std::filesystem::path& folder) const {
-    std::size_t count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder)) ++count;
-    return count;
-  }
-
-  TransportServer server_;
-  std::filesystem::path folder_;
   WebFetch fetch_{test::ShortTimeouts()};
 };
 

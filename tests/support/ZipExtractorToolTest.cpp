@@ -1,9 +1,6 @@
 // qvnpkg extract prints the count, or the archive error with exit status 1.
-#include <sys/wait.h>
-
-#include <cstdio>
-
 #include "ZipExtractorTestKit.h"
+#include "support/ScratchFolder.h"
 
 namespace qvn::ziptest {
 namespace {
@@ -16,12 +13,7 @@ struct Output {
 Output RunTool(const std::string& arguments) {
   const std::string command = std::string(QVN_BIN_DIR) + "/qvnpkg " + arguments;
   Output out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[256];
-  while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.text.append(buffer, n);
-  const int status = ::pclose(pipe);
-  out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  out.status = test::RunCommand(command, out.text);
   return out;
 }
 
