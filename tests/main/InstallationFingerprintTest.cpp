@@ -19,12 +19,7 @@ namespace fs = std::filesystem;
 
 class InstallationFingerprintTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "fingerprint_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   void Write(const std::string& name, const std::string& bytes) {
     std::ofstream(dir_ / name, std::ios::binary) << bytes;
@@ -39,7 +34,8 @@ class InstallationFingerprintTest : public ::testing::Test {
     return files;
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_;
+  fs::path dir_ = scratch_.path();
 };
 
 TEST_F(InstallationFingerprintTest, SingleFileOrEmptyOrMissingFolderGivesZero) {

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "support/ScratchFolder.h"
+
 namespace qvn {
 namespace {
 
@@ -21,12 +23,9 @@ const std::string kMissing = "<missing>";
 class QuickDatabaseTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "qdb_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_FALSE(dir_.empty());
     Configure(db_);
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   void Configure(TQuickDatabase& db) {
     db.SetDatabaseDir(dir_.string());
@@ -54,7 +53,8 @@ class QuickDatabaseTest : public ::testing::Test {
     return names;
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_;
+  fs::path dir_ = scratch_.path();
   TQuickDatabase db_;
   std::vector<std::chrono::milliseconds> waits_;
 };

@@ -22,12 +22,7 @@ namespace fs = std::filesystem;
 
 class Crc32Test : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::path(::testing::TempDir()) / "crc32_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  void SetUp() override { ASSERT_FALSE(dir_.empty()); }
 
   fs::path Write(const std::string& name, const std::string& bytes) {
     const fs::path path = dir_ / name;
@@ -35,7 +30,8 @@ class Crc32Test : public ::testing::Test {
     return path;
   }
 
-  fs::path dir_;
+  test::ScratchFolder scratch_;
+  fs::path dir_ = scratch_.path();
 };
 
 std::string RandomBytes(std::size_t n, unsigned seed) {
