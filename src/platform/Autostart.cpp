@@ -1,11 +1,9 @@
 #include "platform/Autostart.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
-#include <fstream>
 #include <system_error>
 
+#include "support/PosixFile.h"
 #include "support/RegistryUtil.h"
 
 namespace qvn::platform {
@@ -44,26 +42,12 @@ std::string PlainValue(std::string_view text) {
   return value;
 }
 
+// Writes the entry file (readable by the desktop session, as such entries
+// are), making its folder first.
 bool WriteReplacing(const std::filesystem::path& file, const std::string& text) {
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
-  const std::filesystem::path temporary =
-      file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + ".tmp");
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.flush();
-    if (!out) {
-      std::filesystem::remove(temporary, error);
-      return false;
-    }
-  }
-  std::filesystem::rename(temporary, file, error);
-  if (error) {
-    std::filesystem::remove(temporary, error);
-    return false;
-  }
-  return true;
+  return ReplaceFileAtomically(file, text, 0644);
 }
 
 }  // namespace

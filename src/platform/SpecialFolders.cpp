@@ -46,23 +46,24 @@ std::string HomeFolder() {
   return {};
 }
 
-std::string CommonAppDataFolder() {
-  const std::string chosen = Env("QVN_COMMON_APPDATA");
+namespace {
+
+// A user folder: the one our own variable names, else the desktop's absolute
+// setting, else its usual place below the home folder (none without a home).
+std::string UserFolder(const char* ownVariable, const char* xdgVariable, const char* belowHome) {
+  const std::string chosen = Env(ownVariable);
   if (!chosen.empty()) return Tidy(chosen);
-  const std::string xdg = Env("XDG_DATA_HOME");
+  const std::string xdg = Env(xdgVariable);
   if (IsAbsolute(xdg)) return Tidy(xdg);
   const std::string home = HomeFolder();
-  return home.empty() ? std::string() : Tidy(home) + "/.local/share";
+  return home.empty() ? std::string() : Tidy(home) + belowHome;
 }
 
-std::string DesktopFolder() {
-  const std::string chosen = Env("QVN_DESKTOP");
-  if (!chosen.empty()) return Tidy(chosen);
-  const std::string xdg = Env("XDG_DESKTOP_DIR");
-  if (IsAbsolute(xdg)) return Tidy(xdg);
-  const std::string home = HomeFolder();
-  return home.empty() ? std::string() : Tidy(home) + "/Desktop";
-}
+}  // namespace
+
+std::string CommonAppDataFolder() { return UserFolder("QVN_COMMON_APPDATA", "XDG_DATA_HOME", "/.local/share"); }
+
+std::string DesktopFolder() { return UserFolder("QVN_DESKTOP", "XDG_DESKTOP_DIR", "/Desktop"); }
 
 std::string WindowsFolder() { return "/"; }
 
