@@ -25,41 +25,33 @@ ReplacingFileSink::ReplacingFileSink(std::filesystem::path target) : target_(std
   if (target_.empty() || !target_.has_filename()) return;
   std::filesystem::path folder = target_.parent_path();
   if (folder.empty()) folder = ".";
-  for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+  for (int attempt = 0; attempt < 8 && !fd_.valid(); ++attempt) {
     temp_ = folder / ("." + target_.filename().string() + "." + RandomSuffix() + ".part");
     // Mode 0666 less the umask, as the target itself would get.
-    fd_ = ::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (fd_ < 0 && errno != EEXIST) break;
+    fd_.reset(::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
+    if (!fd_.valid() && errno != EEXIST) break;
   }
-  if (fd_ < 0) temp_.clear();
+  if (!fd_.valid()) temp_.clear();
 }
 
 ReplacingFileSink::~ReplacingFileSink() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_.reset();
   if (!committed_ && !temp_.empty()) ::unlink(temp_.c_str());
 }
 
 bool ReplacingFileSink::Add(const char* data, std::size_t len) {
-  if (fd_ < 0 || failed_) return false;
-  while (len > 0) {
-    const ssize_t n = ::write(fd_, data, len);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      failed_ = true;
-      return false;
-    }
-    data += n;
-    len -= static_cast<std::size_t>(n);
-    written_ += static_cast<std::uint64_t>(n);
+  if (!fd_.valid() || failed_) return false;
+  if (!WriteAll(fd_.get(), std::string_view(data, len))) {
+    failed_ = true;
+    return false;
   }
+  written_ += len;
   return true;
 }
 
 bool ReplacingFileSink::Commit() {
-  if (fd_ < 0 || failed_ || committed_) return false;
-  const int closed = ::close(fd_);
-  fd_ = -1;
-  if (closed != 0) return false;
+  if (!fd_.valid() || failed_ || committed_) return false;
+  if (!fd_.Close()) return false;
   if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
   committed_ = true;
   return true;

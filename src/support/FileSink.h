@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "support/HttpSession.h"
+#include "support/PosixFile.h"
 
 namespace qvn {
 
@@ -17,7 +18,7 @@ class ReplacingFileSink : public DownloadSink {
   ReplacingFileSink(const ReplacingFileSink&) = delete;
   ReplacingFileSink& operator=(const ReplacingFileSink&) = delete;
 
-  [[nodiscard]] bool Ok() const { return fd_ >= 0; }
+  [[nodiscard]] bool Ok() const { return fd_.valid(); }
   [[nodiscard]] bool Add(const char* data, std::size_t len) override;
   // Flushes, closes and renames the temporary file over the target.
   [[nodiscard]] bool Commit();
@@ -26,7 +27,7 @@ class ReplacingFileSink : public DownloadSink {
  private:
   std::filesystem::path target_;
   std::filesystem::path temp_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool failed_ = false;
   bool committed_ = false;
   std::uint64_t written_ = 0;

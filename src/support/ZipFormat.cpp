@@ -188,26 +188,18 @@ void ReadExtraFields(const unsigned char* p, size_t length, ZipEntry& entry, boo
 
 }  // namespace
 
-ZipArchiveFile::ZipArchiveFile(const std::string& path) {
-  fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+ZipArchiveFile::ZipArchiveFile(const std::string& path)
+    : fd_(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) {
   struct stat st {};
-  if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-    throw EZipError(kZipCannotOpen);
-  }
+  if (!fd_.valid() || ::fstat(fd_.get(), &st) != 0 || !S_ISREG(st.st_mode)) throw EZipError(kZipCannotOpen);
   size_ = static_cast<uint64_t>(st.st_size);
-}
-
-ZipArchiveFile::~ZipArchiveFile() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 size_t ZipArchiveFile::ReadAt(uint64_t offset, void* buffer, size_t length) const {
   size_t done = 0;
   auto* out = static_cast<unsigned char*>(buffer);
   while (done < length) {
-    const ssize_t n = ::pread(fd_, out + done, length - done, static_cast<off_t>(offset + done));
+    const ssize_t n = ::pread(fd_.get(), out + done, length - done, static_cast<off_t>(offset + done));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<size_t>(n);

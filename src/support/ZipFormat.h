@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "support/PosixFile.h"
+
 namespace qvn {
 
 // The archive file, opened read-only. Reads never go past its end.
@@ -17,7 +19,6 @@ class ZipArchiveFile {
   // Raises EZipError("Could not open zip file") when the path cannot be opened
   // as a regular file.
   explicit ZipArchiveFile(const std::string& path);
-  ~ZipArchiveFile();
   ZipArchiveFile(const ZipArchiveFile&) = delete;
   ZipArchiveFile& operator=(const ZipArchiveFile&) = delete;
 
@@ -27,7 +28,7 @@ class ZipArchiveFile {
   [[nodiscard]] size_t ReadAt(uint64_t offset, void* buffer, size_t length) const;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
   uint64_t size_ = 0;
 };
 

@@ -77,70 +77,54 @@ bool FileMappedByProcess(dev_t device, ino_t inode) {
   return found;
 }
 
-ZipDestination::ZipDestination(const std::string& path) {
-  fd_ = ::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-}
-
-ZipDestination::~ZipDestination() {
-  if (fd_ >= 0) ::close(fd_);
-}
+ZipDestination::ZipDestination(const std::string& path)
+    : fd_(::open(path.empty() ? "." : path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
 
 ZipTargetState ZipDestination::Inspect(const std::string& name, mode_t* mode) const {
   struct stat st {};
-  if (::fstatat(fd_, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (::fstatat(fd_.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
     return errno == ENOENT ? ZipTargetState::Absent : ZipTargetState::NotFile;
   }
   if (mode) *mode = st.st_mode & 07777;
   if (!S_ISREG(st.st_mode)) return ZipTargetState::NotFile;
   if (!(st.st_mode & S_IWUSR)) return ZipTargetState::ReadOnly;
   // A running program's executable refuses to be opened for writing.
-  const int fd = ::openat(fd_, name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-  if (fd >= 0) ::close(fd);
-  if (fd < 0 && errno == ETXTBSY) return ZipTargetState::Busy;
+  const UniqueFd writable(::openat(fd_.get(), name.c_str(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC));
+  if (!writable.valid() && errno == ETXTBSY) return ZipTargetState::Busy;
   if (FileMappedByProcess(st.st_dev, st.st_ino)) return ZipTargetState::Busy;
   return ZipTargetState::Replaceable;
 }
 
 ZipTempFile::ZipTempFile(const ZipDestination& folder) : folder_(folder) {
   if (!folder.IsOpen()) return;
-  for (int attempt = 0; attempt < 8 && fd_ < 0; ++attempt) {
+  for (int attempt = 0; attempt < 8 && !fd_.valid(); ++attempt) {
     name_ = RandomTempName();
-    fd_ = ::openat(folder.Fd(), name_.c_str(),
-                   O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd_ < 0 && errno != EEXIST) break;
+    fd_.reset(::openat(folder.Fd(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    if (!fd_.valid() && errno != EEXIST) break;
   }
 }
 
 ZipTempFile::~ZipTempFile() {
-  if (fd_ >= 0) ::close(fd_);
+  fd_.reset();
   if (!committed_ && !name_.empty() && folder_.IsOpen()) ::unlinkat(folder_.Fd(), name_.c_str(), 0);
 }
 
 bool ZipTempFile::Write(const unsigned char* data, size_t length) {
-  while (length > 0) {
-    const ssize_t n = ::write(fd_, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data += n;
-    length -= static_cast<size_t>(n);
-  }
-  return true;
+  return WriteAll(fd_.get(), std::string_view(reinterpret_cast<const char*>(data), length));
 }
 
 void ZipTempFile::SetModeAndTime(mode_t mode, std::optional<int64_t> modTime) {
-  if (fd_ < 0) return;
-  (void)::fchmod(fd_, mode & 0777);
+  if (!fd_.valid()) return;
+  (void)::fchmod(fd_.get(), mode & 0777);
   if (modTime) {
     const timespec times[2] = {{0, UTIME_OMIT}, {static_cast<time_t>(*modTime), 0}};
-    (void)::futimens(fd_, times);
+    (void)::futimens(fd_.get(), times);
   }
 }
 
 bool ZipTempFile::CommitAs(const std::string& name) {
-  if (fd_ < 0) return false;
-  const bool closed = ::close(fd_) == 0;
-  fd_ = -1;
-  if (!closed || ::renameat(folder_.Fd(), name_.c_str(), folder_.Fd(), name.c_str()) != 0) return false;
+  if (!fd_.valid()) return false;
+  if (!fd_.Close() || ::renameat(folder_.Fd(), name_.c_str(), folder_.Fd(), name.c_str()) != 0) return false;
   committed_ = true;
   return true;
 }

@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "support/PosixFile.h"
+
 namespace qvn {
 
 enum class ZipTargetState {
@@ -24,18 +26,17 @@ enum class ZipTargetState {
 class ZipDestination {
  public:
   explicit ZipDestination(const std::string& path);
-  ~ZipDestination();
   ZipDestination(const ZipDestination&) = delete;
   ZipDestination& operator=(const ZipDestination&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
-  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_.valid(); }
+  int Fd() const { return fd_.get(); }
   // State of the existing file `name` (a bare name); `mode` receives its
   // permission bits when it exists.
   ZipTargetState Inspect(const std::string& name, mode_t* mode = nullptr) const;
 
  private:
-  int fd_ = -1;
+  UniqueFd fd_;
 };
 
 // True when some process executes or maps the file (device, inode).
@@ -54,7 +55,7 @@ class ZipTempFile {
   ZipTempFile(const ZipTempFile&) = delete;
   ZipTempFile& operator=(const ZipTempFile&) = delete;
 
-  bool IsOpen() const { return fd_ >= 0; }
+  bool IsOpen() const { return fd_.valid(); }
   [[nodiscard]] bool Write(const unsigned char* data, size_t length);
   // Permission bits and modification time (seconds since 1970), applied before
   // the rename.
@@ -66,7 +67,7 @@ class ZipTempFile {
  private:
   const ZipDestination& folder_;
   std::string name_;
-  int fd_ = -1;
+  UniqueFd fd_;
   bool committed_ = false;
 };
 
