@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "support/PosixFile.h"
+
 namespace qvntmd {
 namespace {
 
@@ -19,26 +21,18 @@ int RunCapturing(const std::vector<std::string>& args, std::string& output) {
   argv.push_back(nullptr);
   int fds[2];
   if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+  qvn::UniqueFd readEnd(fds[0]);
+  qvn::UniqueFd writeEnd(fds[1]);
   const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(fds[0]);
-    ::close(fds[1]);
-    return -1;
-  }
+  if (child < 0) return -1;
   if (child == 0) {
     ::dup2(fds[1], STDOUT_FILENO);
     ::execvp(argv[0], argv.data());
     ::_exit(127);
   }
-  ::close(fds[1]);
-  char buffer[256];
-  for (;;) {
-    const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    output.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fds[0]);
+  writeEnd.reset();
+  (void)qvn::ReadAll(readEnd.get(), output);  // what came before a read error counts
+  readEnd.reset();  // a program still writing gets SIGPIPE instead of waiting for us
   int status = 0;
   while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
