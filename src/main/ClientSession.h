@@ -81,25 +81,15 @@ struct SessionPlaces {
   std::string autostartFolder;   // where the Run value is mirrored as an autostart entry
 };
 
-class ClientSession {
+// The session reaches its components by name (session.ui, session.registry, ...).
+class ClientSession : public ClientComponents {
  public:
   ClientSession(const ClientComponents& parts, SessionServices services, SessionPlaces places)
-      : ui(parts.ui), registry(parts.registry), core(parts.core), qdbm(parts.qdbm),
-        zip(parts.zip), umd(parts.umd), web(parts.web), locale(parts.locale),
-        services(std::move(services)), places(std::move(places)) {}
+      : ClientComponents(parts), services(std::move(services)), places(std::move(places)) {}
 
   ClientSession(const ClientSession&) = delete;
   ClientSession& operator=(const ClientSession&) = delete;
 
-  // Components.
-  ClientUi& ui;
-  platform::Registry& registry;
-  TFoundation& core;
-  TQuickDatabase& qdbm;
-  TZipExtractor& zip;
-  TUrlMonDownload& umd;
-  WebFetch& web;
-  const platform::Locale& locale;
   SessionServices services;
   SessionPlaces places;
 
