@@ -1,8 +1,6 @@
 // qvnus: process start of the update client. One instance runs at a time; a
 // second start only brings the first forward. "/C" runs the background check
 // and ends; the interactive windows are not part of this program yet.
-#include <curl/curl.h>
-
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -18,6 +16,7 @@
 #include "platform/ProgramVersion.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
+#include "support/CurlHandle.h"
 #include "support/Foundation.h"
 #include "support/TransportOptions.h"
 #include "support/UrlMonDownload.h"
@@ -29,21 +28,6 @@ QVN_PROGRAM_VERSION("KALVORN Update Services", "qvnus");
 namespace {
 
 using namespace qvn;
-
-// libcurl's global state, set up once for the process.
-class CurlGlobal {
- public:
-  CurlGlobal() : ok_(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK) {}
-  ~CurlGlobal() {
-    if (ok_) curl_global_cleanup();
-  }
-  CurlGlobal(const CurlGlobal&) = delete;
-  CurlGlobal& operator=(const CurlGlobal&) = delete;
-  bool Ok() const { return ok_; }
-
- private:
-  bool ok_;
-};
 
 int Run(RunMode mode) {
   CurlGlobal curl;
