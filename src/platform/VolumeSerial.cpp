@@ -25,7 +25,6 @@ uint32_t SystemVolumeSerial() {
   if (const char* configured = std::getenv("QVN_VOLUME_SERIAL")) {
     if (const auto value = ParseVolumeSerial(configured)) return *value;
   }
-  // The root file system's id, folded to 32 bits.
   // The root file system's id (its device number where the file system
   // reports none), folded to 32 bits.
   uint64_t id = 0;

@@ -218,7 +218,8 @@ ZipMemberOutcome MemberExtraction::Decode(DataReader& reader, MemberCipher& ciph
     if (!cipher.aes->Verify(code)) return ZipMemberOutcome::AuthMismatch;
   }
   // AE-2 members store no CRC (the authentication code replaces it). Every other
-  // member is checked, also one whose stored CRC is 0.
+  // member is checked, also one whose stored CRC is 0: a zeroed CRC must not let
+  // damaged data replace an installed file.
   const bool crcStored = !(entry_.aes && entry_.aesVersion == 2);
   if (crcStored && crc_ != entry_.crc) return ZipMemberOutcome::CrcMismatch;
   return ZipMemberOutcome::Extracted;

@@ -75,6 +75,25 @@ INSTANTIATE_TEST_SUITE_P(
                {O::CrcMismatch, O::CorruptData, O::LargerThanDeclared}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A stored CRC of 0 is no licence to skip the check: a member with content
+// whose CRC was zeroed is refused (and an empty member still extracts).
+TEST_F(ZipSafety, ZeroedCrcDoesNotWaiveTheCheck) {
+  for (const char* command : {"7z a -tzip -mm=Copy %Z %F", "7z a -tzip -mm=Deflate %Z %F"}) {
+    SCOPED_TRACE(command);
+    const fs::path zip = Package(command);
+    std::string bytes = ReadAll(zip);
+    Put32(bytes, 14, 0);                                // local header
+    Put32(bytes, CentralEntries(bytes).at(0) + 16, 0);  // central directory
+    WriteAll(zip, bytes);
+    TZipExtractor x = Extractor(zip, dest_);
+    EXPECT_EQ(x.Extract(), 0);
+    ASSERT_EQ(x.Results().size(), 1u);
+    EXPECT_EQ(x.Results()[0].outcome, ZipMemberOutcome::CrcMismatch);
+    ExpectOldFileAlone();
+    fs::remove(zip);
+  }
+}
+
 TEST_F(ZipSafety, OutputBeyondTheDeclaredSizeFailsTheMember) {
   const fs::path zip = Package("7z a -tzip -mm=Deflate %Z %F");
   std::string bytes = ReadAll(zip);
