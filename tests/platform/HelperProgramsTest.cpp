@@ -80,10 +80,10 @@ TEST(Qvntmd, WithDisplayShowsANoticeWhoseClickStartsTheClient) {
 
 TEST(QvnpkgVersion, PrintsTheFileVersionTheClientReads) {
   TempFolder folder;
-  const qvn::testing::VersionSpec spec{std::pair<uint16_t, uint16_t>{0x0407, 0x04E4},
+  const qvn::testing::VersionLayout layout{std::pair<uint16_t, uint16_t>{0x0407, 0x04E4},
                                        {{"040704E4", {{"FileVersion", "5.4.3.2"}}}}};
   qvn::testing::WriteBytes(folder / "module.dll",
-                           qvn::testing::BuildPe(qvn::testing::BuildVersionBlock(spec)));
+                           qvn::testing::BuildPe(qvn::testing::BuildVersionBlock(layout)));
   WriteText(folder / "plain.txt", "no version here");
   struct Case {
     std::filesystem::path file;

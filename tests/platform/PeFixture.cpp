@@ -51,15 +51,15 @@ void Close(Bytes& b, std::size_t start) {
 
 }  // namespace
 
-std::vector<uint8_t> BuildVersionBlock(const VersionSpec& spec) {
+std::vector<uint8_t> BuildVersionBlock(const VersionLayout& layout) {
   Bytes b;
   const std::size_t root = Open(b, "VS_VERSION_INFO", 52, 0);
   b.U32(0xFEEF04BD);
   for (int i = 0; i < 12; ++i) b.U32(0);
   b.Align4();
-  if (!spec.tables.empty()) {
+  if (!layout.tables.empty()) {
     const std::size_t fileInfo = Open(b, "StringFileInfo", 0, 1);
-    for (const StringTable& table : spec.tables) {
+    for (const StringTable& table : layout.tables) {
       const std::size_t t = Open(b, table.key, 0, 1);
       for (const auto& [name, value] : table.strings) {
         const std::size_t s = Open(b, name, static_cast<uint16_t>(value.size() + 1), 1);
@@ -70,11 +70,11 @@ std::vector<uint8_t> BuildVersionBlock(const VersionSpec& spec) {
     }
     Close(b, fileInfo);
   }
-  if (spec.translation) {
+  if (layout.translation) {
     const std::size_t varInfo = Open(b, "VarFileInfo", 0, 1);
     const std::size_t var = Open(b, "Translation", 4, 0);
-    b.U16(spec.translation->first);
-    b.U16(spec.translation->second);
+    b.U16(layout.translation->first);
+    b.U16(layout.translation->second);
     Close(b, var);
     Close(b, varInfo);
   }

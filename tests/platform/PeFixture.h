@@ -18,12 +18,12 @@ struct StringTable {
   std::vector<std::pair<std::string, std::string>> strings;  // name, value (ASCII)
 };
 
-struct VersionSpec {
+struct VersionLayout {
   std::optional<std::pair<uint16_t, uint16_t>> translation;  // language, code page
   std::vector<StringTable> tables;
 };
 
-std::vector<uint8_t> BuildVersionBlock(const VersionSpec& spec);
+std::vector<uint8_t> BuildVersionBlock(const VersionLayout& layout);
 
 enum class PeDamage {
   None,

@@ -17,7 +17,7 @@ using qvn::testing::BuildVersionBlock;
 using qvn::testing::PeDamage;
 using qvn::testing::StringTable;
 using qvn::testing::TempFolder;
-using qvn::testing::VersionSpec;
+using qvn::testing::VersionLayout;
 
 constexpr std::pair<uint16_t, uint16_t> kGerman1252{0x0407, 0x04E4};
 
@@ -34,7 +34,7 @@ const StringTable kEnglishTable{"040904E4",
 
 struct VersionCase {
   const char* name;
-  VersionSpec spec;
+  VersionLayout layout;
   VersionStrings expected;
 };
 
@@ -51,7 +51,7 @@ TEST_P(VersionTranslation, ReadsEachNameFromTheTranslationOrTheFallbackTable) {
   TempFolder folder;
   for (bool pe32Plus : {false, true}) {
     const auto file = folder / (std::string(c.name) + (pe32Plus ? "64.dll" : "32.exe"));
-    qvn::testing::WriteBytes(file, BuildPe(BuildVersionBlock(c.spec), {.pe32Plus = pe32Plus}));
+    qvn::testing::WriteBytes(file, BuildPe(BuildVersionBlock(c.layout), {.pe32Plus = pe32Plus}));
     EXPECT_EQ(ReadVersionStrings(file), c.expected) << file;
     EXPECT_EQ(GetFileVersionText(file), c.expected[kFileVersionIndex]) << file;
   }
