@@ -120,6 +120,11 @@ void RefreshUpdateCatalog(ClientSession& session) {
     if (!std::filesystem::exists(iniPath, ec)) {
       const std::string url = session.places.serverUrl + folder + "/" + updateId + "_update.ini";
       if (!session.web.WebGetToFile(url, iniPath)) error = true;
+      // A description that could not be stored in the cache (folder not
+      // writable, disk full) counts as not fetched: without it the update
+      // would be listed without its texts and later recorded as installed
+      // with none of its modules.
+      if (!error && !std::filesystem::is_regular_file(iniPath, ec)) error = true;
     }
     if (error) break;
     session.updates.push_back(ReadUpdateEntry(IniFile::Load(iniPath), applicationId, updateId,

@@ -129,27 +129,30 @@ class PhaseOne {
 
   void CollectNeededModules(const IniFile& ini, SelectedUpdate& update, std::size_t selection) {
     // A module name that would lead outside the install folder is always
-    // needed, and fails unfetched. Installed files are looked at only below a
-    // known install folder; without one every file counts as missing.
+    // needed, and fails unfetched. Files in sub-folders are compared like the
+    // others. Installed files are looked at only below a known install
+    // folder; without one every file counts as missing.
     const bool folderKnown = !update.installFolder.empty();
     for (const std::string& module : ini.KeyNames("BuildLayout")) {
-      if (!IsSafeLocalName(module)) {
+      const std::optional<std::string> installed = PathInInstallFolder(update.installFolder, module);
+      if (!installed) {
         AddNeeded(update, selection, module);
         continue;
       }
       std::string version;
       if (folderKnown && s_.services.fileVersionText) {
-        version = s_.services.fileVersionText(update.installFolder + module);
+        version = s_.services.fileVersionText(*installed);
       }
       if (version != ini.ReadText("BuildLayout", module)) AddNeeded(update, selection, module);
     }
     for (const std::string& module : ini.KeyNames("BinaryLayout")) {
-      if (!IsSafeLocalName(module)) {
+      const std::optional<std::string> installed = PathInInstallFolder(update.installFolder, module);
+      if (!installed) {
         AddNeeded(update, selection, module);
         continue;
       }
       std::optional<std::string> crc = "00000000";
-      if (folderKnown) crc = ChecksumOf(update.installFolder + module);
+      if (folderKnown) crc = ChecksumOf(*installed);
       // An installed file that cannot be read cannot be shown to be current.
       if (!crc || *crc != ini.ReadText("BinaryLayout", module)) AddNeeded(update, selection, module);
     }
@@ -161,6 +164,8 @@ class PhaseOne {
     bool failed = false;
     std::string packagePath;
 
+    // The package of a needed module lies directly in the update's cache
+    // folder: a name with folder parts has no place there and fails unfetched.
     if (!IsSafeLocalName(module)) {
       Fail("Download fehlgeschlagen: " + module);
       failed = true;
@@ -244,6 +249,21 @@ long long GaugePercent(std::uint64_t bytesDone, std::uint64_t bytesTotal, std::u
     percent = progress * 100 / packageMax;
   }
   return static_cast<long long>(std::min<std::uint64_t>(percent, 100));
+}
+
+std::optional<std::string> PathInInstallFolder(std::string_view installFolder,
+                                               std::string_view relativeName) {
+  std::string path(installFolder);
+  std::size_t start = 0;
+  while (true) {
+    const std::size_t end = relativeName.find_first_of("/\\", start);
+    const std::string_view piece = relativeName.substr(start, end - start);
+    if (!IsSafeLocalName(piece)) return std::nullopt;
+    path += piece;
+    if (end == std::string_view::npos) return path;
+    path += '/';
+    start = end + 1;
+  }
 }
 
 std::string ChecksumErrorReportName(std::size_t row, std::size_t module) {

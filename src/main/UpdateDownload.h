@@ -7,6 +7,7 @@
 // In the background check the same operation only downloads and verifies the
 // listed updates, silently; the verified packages stay in the cache.
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -33,6 +34,13 @@ void AbortOperation(ClientSession& session);
 // the package's own share, progress * 100 / packageMax (0 when that is 0 too).
 long long GaugePercent(std::uint64_t bytesDone, std::uint64_t bytesTotal, std::uint64_t progress,
                        std::uint64_t packageMax);
+
+// A file named by an update relative to the product's install folder
+// ("alpha.dll", "plugins\beta.dll", "bin/tool.exe"): installFolder + the name
+// with "/" between its pieces. Nothing when a piece could lead outside the
+// folder (empty, ".", "..", a drive, control characters).
+std::optional<std::string> PathInInstallFolder(std::string_view installFolder,
+                                               std::string_view relativeName);
 
 // Name of the checksum error report on the desktop for the module at position
 // module of the update in list row row: "Update Service Error 2-1.txt".

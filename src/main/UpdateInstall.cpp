@@ -126,10 +126,13 @@ void RecordUpdate(ClientSession& session, const UpdateWorkingState& state, std::
   (void)session.web.WebUrlReachable(session.places.serverUrl + "ok.php?v=" +
                                     EncodeQueryValue(update.updateId + local));
 
-  // The program to start must lie in the install folder itself.
+  // The program to start must lie inside the install folder (a sub-folder of
+  // it included).
   if (!update.execAfterInstall.empty() && !update.installFolder.empty() &&
-      IsSafeLocalName(update.execAfterInstall) && session.services.shellOpen) {
-    (void)session.services.shellOpen(update.installFolder + update.execAfterInstall, "");
+      session.services.shellOpen) {
+    if (const auto program = PathInInstallFolder(update.installFolder, update.execAfterInstall)) {
+      (void)session.services.shellOpen(*program, "");
+    }
   }
 }
 

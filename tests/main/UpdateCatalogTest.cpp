@@ -115,11 +115,20 @@ TEST_F(UpdateCatalogTest, CachedDescriptionIsUsedAgain) {
   EXPECT_EQ(CountRequests("layout.dat"), 2);
 }
 
-TEST_F(UpdateCatalogTest, FailedDescriptionStopsTheLoopWithAMessage) {
+// The description of an available update does not arrive in the cache: the
+// transfer breaks off, or it cannot be stored there.
+class FailedDescriptionTest : public UpdateCatalogTest,
+                              public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(FailedDescriptionTest, StopsTheLoopWithAMessage) {
   PrepareProduct1();
   AddProduct(kApp2, "prod2");
   PublishLayout(kApp2, "BBBB0001");
-  brokenPaths.insert("/1A2B3C4D-0000-4000-8000-000000000001/AAAA0001_update.ini");
+  if (GetParam() == "TransferBroken") {
+    brokenPaths.insert("/1A2B3C4D-0000-4000-8000-000000000001/AAAA0001_update.ini");
+  } else {  // a file stands where the product's cache folder belongs
+    WriteAll(fs::path(session->cacheDir) / kApp1, "in the way");
+  }
   RefreshUpdateCatalog(*session);
 
   EXPECT_EQ(session->updateCount, 1);  // counted before the fetch failed
@@ -131,7 +140,12 @@ TEST_F(UpdateCatalogTest, FailedDescriptionStopsTheLoopWithAMessage) {
             "den Vorgang später.");
   EXPECT_EQ(ui.CounterValue(Counter::NewUpdates), 1);
   EXPECT_EQ(ui.CounterValue(Counter::SelectedUpdates), 1);
+  EXPECT_EQ(ui.ButtonState(Button::Install), false);
 }
+
+INSTANTIATE_TEST_SUITE_P(Fetches, FailedDescriptionTest,
+                         ::testing::Values("TransferBroken", "CacheNotWritable"),
+                         [](const auto& info) { return info.param; });
 
 // Descriptions that are damaged in one way or another still give a row, and
 // the refresh goes on with the next product.

@@ -4,6 +4,7 @@
 #include "main/UpdateInstall.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "main/History.h"
 #include "main/InstallationFingerprint.h"
@@ -113,21 +114,29 @@ TEST_F(UpdateInstallTest, InstallsRecordsAndReportsEverySelectedUpdate) {
 
 TEST_F(UpdateInstallTest, OnlyDifferingModulesAreFetchedAndUnneededUpdatesStillRecorded) {
   // BuildLayout: alpha.exe has the expected version, alpha.dll not; BinaryLayout
-  // names a file that is current. The second update needs nothing at all.
+  // names a file that is current. Current files in sub-folders (either
+  // separator) need nothing either. The second update needs nothing at all;
+  // it names a program in a sub-folder to start, the first one a program
+  // outside the install folder, which is not started.
   const std::string sig = PublishPackage(kApp1, "AAAA0003", "alpha.dll", "alpha library v3");
   versions[(prod1 / "alpha.exe").string()] = "1.0.0.7";
   versions[(prod1 / "alpha.dll").string()] = "1.0.0.6";
+  versions[(prod1 / "plugins" / "delta.dll").string()] = "2.1";
+  WriteAll(prod1 / "plugins" / "gamma.dll", "gamma library");
   PublishLayout(kApp1, "AAAA0003");
   PublishIni(kApp1, "AAAA0003",
-             "[Info]\nTitle=Alpha\n[BuildLayout]\nalpha.exe=1.0.0.7\nalpha.dll=1.0.0.7\n"
+             "[Info]\nTitle=Alpha\nExecAfterInstall=..\\alpha.exe\n[BuildLayout]\nalpha.exe=1.0.0.7\n"
+             "alpha.dll=1.0.0.7\nplugins/delta.dll=2.1\n"
              "[BinaryLayout]\nzz-last.txt=" + CrcText(CrcOfBytes("listed last")) +
+             "\nplugins\\gamma.dll=" + CrcText(CrcOfBytes("gamma library")) +
              "\n[Signature]\nalpha.dll=" + sig + "\n");
   PublishLayout(kApp2, "BBBB0003");
-  PublishIni(kApp2, "BBBB0003", "[Info]\nTitle=Beta\n[BinaryLayout]\nbeta.dll=" +
+  PublishIni(kApp2, "BBBB0003", "[Info]\nTitle=Beta\nExecAfterInstall=bin\\beta.exe\n[BinaryLayout]\nbeta.dll=" +
                                     CrcText(CrcOfBytes("beta library v1")) + "\n");
   RefreshAndInstall();
 
   EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(started, std::vector<std::string>{(prod2 / "bin" / "beta.exe").string() + "|"});
   EXPECT_EQ(ReadAll(prod1 / "alpha.dll"), "alpha library v3");
   EXPECT_EQ(CountRequests(".upd"), 1);
   EXPECT_EQ(core->ReadString(kApp2, setting::kUpdateID, ""), "BBBB0003");
@@ -183,6 +192,21 @@ TEST_P(FetchFailureTest, EndsWithoutInstallation) {
     brokenPaths.insert("/" + Folder(kApp2) + "/BBBB0002_beta.dll.upd");
   } else if (which == "Missing") {
     fs::remove(serverRoot / Folder(kApp2) / "BBBB0002_beta.dll.upd");  // an error page arrives
+  } else if (which == "LowerCaseSignature") {
+    // The right checksum in lower case: the comparison is exact. (The package
+    // is packed again until its checksum has a letter at all.)
+    std::string signature;
+    for (int i = 0; i < 20 && signature.find_first_of("ABCDEF") == std::string::npos; ++i) {
+      signature = PublishPackage(kApp2, "BBBB0002", "beta.dll", "beta library v2");
+    }
+    ASSERT_NE(signature.find_first_of("ABCDEF"), std::string::npos);
+    for (char& c : signature) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    PublishIni(kApp2, "BBBB0002", "[Info]\nTitle=Beta\n[BinaryLayout]\nbeta.dll=00000000\n"
+                                  "[Signature]\nbeta.dll=" + signature + "\n");
+  } else if (which == "SubFolder") {
+    // A needed module in a sub-folder: its package has no place in the cache.
+    module = "sub\\beta.dll";
+    PublishIni(kApp2, "BBBB0002", "[Info]\nTitle=Beta\n[BinaryLayout]\nsub\\beta.dll=12345678\n");
   } else if (which == "OutsideFolder") {
     module = "../beta.dll";
     PublishIni(kApp2, "BBBB0002", "[Info]\nTitle=Beta\n[BinaryLayout]\n../beta.dll=00000000\n");
@@ -209,6 +233,8 @@ TEST_P(FetchFailureTest, EndsWithoutInstallation) {
 INSTANTIATE_TEST_SUITE_P(
     Failures, FetchFailureTest,
     ::testing::Values(FetchFailure{"Broken", "Download fehlgeschlagen: beta.dll"},
+                      FetchFailure{"LowerCaseSignature", "Modulsignatur fehlerhaft: beta.dll"},
+                      FetchFailure{"SubFolder", "Download fehlgeschlagen: sub\\beta.dll"},
                       FetchFailure{"Missing", "Modulsignatur fehlerhaft: beta.dll"},
                       FetchFailure{"OutsideFolder", "Download fehlgeschlagen: ../beta.dll"},
                       FetchFailure{"Unreadable", "Modulsignatur fehlerhaft: beta.dll"}),
