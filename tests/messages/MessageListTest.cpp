@@ -92,6 +92,8 @@ TEST_F(MessageList, KeysThatAreNotWholeNumbersCountAsZero) {
       {"prio1st", "0", "1st", "40544x", 0, "30.12.1899"},
       {"prio3abc", "0", "3abc", "4294967296", 0, "30.12.1899"},  // not restricted; date out of range
       {"prioHex", "0", "0x1", "", 0, "30.12.1899"},
+      {"day1", "0", "0", "1", 0, "31.12.1899"},
+      {"dayMinus1", "0", "0", "-1", 0, "29.12.1899"},
   };
   std::string list;
   std::vector<std::string> expectedIds;
