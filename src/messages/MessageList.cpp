@@ -1,5 +1,7 @@
 #include "messages/MessageList.h"
 
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <system_error>
 
@@ -26,6 +28,23 @@ struct Message {
   int priority = 0;
 };
 
+// A key of the list file as a 32-bit integer: an optional sign and decimal
+// digits, nothing else. A missing key, any other text ("1x", "0x10", "2.5")
+// and a number out of range count as 0, so that a damaged "To" never narrows
+// or widens the audience by a digit that happens to lead the text.
+int32_t IntegerKey(const IniFile& list, const std::string& section, std::string_view key) {
+  const std::string text = list.ReadText(section, key);
+  std::string_view digits = text;
+  if (!digits.empty() && digits.front() == '+') {
+    digits.remove_prefix(1);
+    if (digits.empty() || digits.front() < '0' || digits.front() > '9') return 0;
+  }
+  int32_t value = 0;
+  const char* end = digits.data() + digits.size();
+  const auto [stop, error] = std::from_chars(digits.data(), end, value);
+  return (error == std::errc() && stop == end) ? value : 0;
+}
+
 int ImageFor(const Message& m) {
   if (m.state == kStateRead) return static_cast<int>(MessageImage::Read);
   if (m.priority == kPriorityHigh) return static_cast<int>(MessageImage::NewHigh);
@@ -42,7 +61,7 @@ bool Keep(ClientSession& s, const IniFile& list, const Message& m) {
   if (!IsSafeLocalName(m.identifier)) return false;
   if (m.state == kStateDeleted) return false;
   if (s.backgroundMode && m.state == kStateRead) return false;
-  if (!MessageAudienceMatches(s, list.ReadInteger(m.identifier, "To", 0))) return false;
+  if (!MessageAudienceMatches(s, IntegerKey(list, m.identifier, "To"))) return false;
   if (s.backgroundMode && s.settings.notifyLevel == 0 && m.priority != kPriorityHigh) return false;
   if (m.priority == kPriorityRestricted && !s.designatedComputer) return false;
   return true;
@@ -104,7 +123,7 @@ void RefreshMessages(ClientSession& s, bool download) {
     Message m;
     m.identifier = *it;
     m.state = IsSafeLocalName(m.identifier) ? s.qdbm.ReadValue(m.identifier) : std::string();
-    m.priority = list.ReadInteger(m.identifier, "Priority", 0);
+    m.priority = IntegerKey(list, m.identifier, "Priority");
     if (!Keep(s, list, m)) {
       // The copy keeps only what this run kept; the message view reads it.
       (void)IniFile::EraseSection(s.messageListCopy, m.identifier);
@@ -112,7 +131,7 @@ void RefreshMessages(ClientSession& s, bool download) {
     }
     if (interactive) {
       MessageRow row;
-      row.dateText = DateText(s, list.ReadInteger(m.identifier, "Date", 0));
+      row.dateText = DateText(s, IntegerKey(list, m.identifier, "Date"));
       row.subject = list.ReadText(m.identifier, "Subject");
       row.identifier = m.identifier;
       row.url = list.ReadText(m.identifier, "URL");

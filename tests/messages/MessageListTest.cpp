@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "main/SessionFixture.h"
 #include "main/Startup.h"
 #include "messages/QuickDatabase.h"
@@ -70,6 +72,49 @@ TEST_F(MessageList, RowsStandInReverseFileOrderWithTheirImages) {
   EXPECT_EQ(CopySections(), (std::vector<std::string>{"A", "B", "C", "H", "R", "N"}));
   EXPECT_TRUE(f.S().messagesFetched);
   EXPECT_EQ(f.S().newMessageCount, 0);
+}
+
+TEST_F(MessageList, KeysThatAreNotWholeNumbersCountAsZero) {
+  Start(RunMode::Interactive);
+  // This computer lacks the particular product and is not the designated one.
+  struct Case {
+    const char* id;
+    const char* to;
+    const char* priority;
+    const char* date;
+    int image;
+    const char* dateText;
+  };
+  const Case cases[] = {
+      {"to1x", "1x", "0", "40544", 0, "01.01.2011"},      // not audience 1: everyone
+      {"to2blank", "2 x", "0", "40544", 0, "01.01.2011"},  // not audience 2: everyone
+      {"toPlus", "+0", "+1", "+40544", 1, "01.01.2011"},  // a sign belongs to the number
+      {"prio1st", "0", "1st", "40544x", 0, "30.12.1899"},
+      {"prio3abc", "0", "3abc", "4294967296", 0, "30.12.1899"},  // not restricted; date out of range
+      {"prioHex", "0", "0x1", "", 0, "30.12.1899"},
+      {"day1", "0", "0", "1", 0, "31.12.1899"},
+      {"dayMinus1", "0", "0", "-1", 0, "29.12.1899"},
+  };
+  std::string list;
+  std::vector<std::string> expectedIds;
+  for (const Case& c : cases) {
+    list += std::string("[") + c.id + "]\r\nTo=" + c.to + "\r\nPriority=" + c.priority + "\r\nDate=" + c.date +
+            "\r\n";
+    expectedIds.insert(expectedIds.begin(), c.id);
+  }
+  // Still dropped: a whole-number audience 2 and a whole-number priority 3.
+  list += "[to2]\r\nTo=2\r\n[prio3]\r\nPriority=3\r\n";
+  f.server.Put(kListPath, list);
+
+  RefreshMessages(f.S(), true);
+
+  ASSERT_EQ(Identifiers(), expectedIds);
+  for (const Case& c : cases) {
+    const auto row = std::find_if(f.ui.messageRows.begin(), f.ui.messageRows.end(),
+                                  [&](const MessageRow& r) { return r.identifier == c.id; });
+    EXPECT_EQ(row->imageIndex, c.image) << c.id;
+    EXPECT_EQ(row->dateText, c.dateText) << c.id;
+  }
 }
 
 TEST_F(MessageList, AudienceAndRestrictedMessagesDependOnThisComputer) {
