@@ -189,9 +189,15 @@ bool TQuickDatabase::Open() {
 bool TQuickDatabase::LoadFiles() {
   if (!active_) return false;
   keysModified_ = valuesModified_ = false;
+  // Without a name there are no files: the store stays open in memory only
+  // (SaveFiles writes nothing), and the load counts as failed.
+  if (databaseDir_.empty() || databaseName_.empty()) {
+    ClearMemory();
+    BuildIndex();
+    return false;
+  }
   std::string keyBytes, dataBytes;
-  const bool named = !databaseDir_.empty() && !databaseName_.empty();
-  const bool readOk = named && ReadStoreFile(KeyFilePath(), keyBytes) != ReadStatus::Failed &&
+  const bool readOk = ReadStoreFile(KeyFilePath(), keyBytes) != ReadStatus::Failed &&
                       ReadStoreFile(DataFilePath(), dataBytes) != ReadStatus::Failed;
   if (readOk) {
     keys_ = DecodeFile(keyBytes, keysEncoding_);

@@ -81,7 +81,8 @@ class TQuickDatabase {
   std::filesystem::path DataFilePath() const;
 
   // Creates the folder when missing, opens and reads both files. True when the
-  // store is open with both files read; false leaves it closed.
+  // store is open with both files read; false leaves it closed, except with an
+  // empty DatabaseName: then the store is open in memory only and never saved.
   [[nodiscard]] bool Open();
   // Saves what is modified and empties the store.
   void Close();

@@ -145,11 +145,18 @@ bool CreateProbeFile(std::string_view path, bool deleteAfterwards) {
   const std::string folder = FolderOf(path);
   if (!folder.empty() && !EnsureDirectory(folder)) return false;
   const std::string file(path);
+  // The probe replaces what stands under its name by removing it and creating
+  // a new file exclusively: a link there is removed, never written through,
+  // and a file left over in a folder that is no longer writable cannot pass
+  // for a successful write.
+  ::unlink(file.c_str());
+  bool created = false;
   {
-    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    UniqueFd fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    created = fd.valid();
   }
   struct stat st{};
-  const bool exists = ::stat(file.c_str(), &st) == 0;
+  const bool exists = created && ::lstat(file.c_str(), &st) == 0;
   if (exists && deleteAfterwards) ::unlink(file.c_str());
   return exists;
 }

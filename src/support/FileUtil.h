@@ -12,7 +12,9 @@ namespace qvn {
 [[nodiscard]] bool EnsureDirectory(std::string_view folder);
 // Makes sure the file's folder exists, creates an empty file there (replacing
 // one) and tells whether it exists; when it does and deleteAfterwards is set,
-// removes it again. Used to test whether a folder is writable.
+// removes it again. Used to test whether a folder is writable: something
+// already under that name is removed first (a link is not followed), and a
+// file that could not be made anew does not count.
 [[nodiscard]] bool CreateProbeFile(std::string_view path, bool deleteAfterwards);
 // A file or folder is read-only when its owner may not write it; this gives
 // the owner write permission back. Links are left alone.

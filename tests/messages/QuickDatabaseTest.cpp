@@ -271,6 +271,24 @@ TEST_F(QuickDatabaseTest, FolderWithOrWithoutTrailingSeparatorAndCreatedWhenMiss
   EXPECT_FALSE(blocked.Active());
 }
 
+// Without a name the load fails, but the store stays open in memory and
+// writes nothing to the folder.
+TEST_F(QuickDatabaseTest, WithoutNameOpensInMemoryOnly) {
+  TQuickDatabase db;
+  db.SetDatabaseDir(dir_.string());
+  EXPECT_FALSE(db.Open());
+  EXPECT_TRUE(db.Active());
+  EXPECT_EQ(db.WriteValue("m1", "r"), 0);
+  EXPECT_EQ(db.WriteValue("M1", "d"), 0);
+  EXPECT_EQ(db.ReadValue("m1"), "d");
+  db.ClearAll();
+  EXPECT_EQ(db.ReadValue("m1"), "");
+  EXPECT_EQ(db.WriteValue("m2", "r"), 0);
+  db.Close();
+  EXPECT_FALSE(db.Active());
+  EXPECT_TRUE(Names().empty());
+}
+
 // Many records, sorted with event processing on: every key is found in any case.
 TEST_F(QuickDatabaseTest, LargeStoreLooksUpEveryKey) {
   std::vector<int> numbers(400);

@@ -51,6 +51,22 @@ TEST(FileUtil, CreateProbeFileTellsWhetherAFolderIsWritable) {
   EXPECT_EQ(fs::file_size(kept), 0u);
   const std::string file = dir.Write("plain", "x");
   EXPECT_FALSE(CreateProbeFile(file + "/probe.tmp", true));
+
+  // A link under the probe's name is replaced, its target left alone.
+  const std::string target = dir.Write("precious", "data");
+  fs::create_symlink(target, dir / "linked.tmp");
+  EXPECT_TRUE(CreateProbeFile(dir / "linked.tmp", false));
+  EXPECT_FALSE(fs::is_symlink(dir / "linked.tmp"));
+  EXPECT_EQ(fs::file_size(target), 4u);
+
+  // A probe left over in a folder that is no longer writable proves nothing.
+  if (::geteuid() != 0) {
+    const std::string locked = dir.Mkdir("locked");
+    const std::string stale = dir.Write("locked/probe.tmp", "");
+    ::chmod(locked.c_str(), 0555);
+    EXPECT_FALSE(CreateProbeFile(stale, false));
+    ::chmod(locked.c_str(), 0755);
+  }
 }
 
 TEST(FileUtil, ClearReadOnlyGivesTheOwnerWriteRights) {
