@@ -6,7 +6,7 @@
 #include "platform/FileInUse.h"
 #include "platform/ProductPool.h"
 #include "platform/Shell.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 #include "platform/VersionInfo.h"
 #include "platform/VolumeSerial.h"
 #include "support/PathUtil.h"

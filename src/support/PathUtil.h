@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 
 namespace qvn {
 

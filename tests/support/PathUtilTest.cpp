@@ -52,7 +52,7 @@ TEST(PathUtil, ProgramPathIsTheRunningExecutable) {
   EXPECT_EQ(folder, path.substr(0, path.rfind('/') + 1));
 }
 
-TEST(PathUtil, SpecialFoldersEndInOneSlash) {
+TEST(PathUtil, ShellFoldersEndInOneSlash) {
   test::ScratchFolder dir;
   test::ScopedEnv appdata("QVN_COMMON_APPDATA", dir.path() + "//");
   test::ScopedEnv desktop("QVN_DESKTOP", dir.path() + "/Desk");

@@ -20,7 +20,7 @@
 #include "ServiceUpdate.h"
 #include "platform/ProgramVersion.h"
 #include "platform/Shell.h"
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 #include "support/PathUtil.h"
 
 QVN_PROGRAM_VERSION("KALVORN Service-Aktualisierung", "qvnupd");

@@ -1,4 +1,4 @@
-#include "platform/SpecialFolders.h"
+#include "platform/ShellFolders.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-TEST(SpecialFolders, VariablesChooseTheLocations) {
+TEST(ShellFolders, VariablesChooseTheLocations) {
   test::ScopedEnv home("HOME", "/home/tester");
   {
     test::ScopedEnv qvn("QVN_COMMON_APPDATA", "/srv/appdata/");
@@ -60,7 +60,7 @@ std::string UsualName(const test::ScratchFolder& base) {
   return base / ("kalvorn-" + std::to_string(::geteuid()));
 }
 
-TEST(SpecialFolders, PrivateTempFolderIsMadeOnceAndReused) {
+TEST(ShellFolders, PrivateTempFolderIsMadeOnceAndReused) {
   test::ScratchFolder base;
   const std::string first = PrivateTempFolderBelow(base.path() + "/");
   EXPECT_EQ(first, UsualName(base));
@@ -117,7 +117,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ::chown(usual.c_str(), 65534, 65534) == 0;
              }}));
 
-TEST(SpecialFolders, WhenEveryFixedNameIsTakenAFreshFolderIsMade) {
+TEST(ShellFolders, WhenEveryFixedNameIsTakenAFreshFolderIsMade) {
   test::ScratchFolder base;
   const std::string usual = UsualName(base);
   for (int i = 0; i < 10; ++i) {
