@@ -4,7 +4,7 @@
 #include "main/UpdateCatalog.h"
 #include "main/UpdateDownload.h"
 #include "main/Startup.h"
-#include "messages/MessageList.h"
+#include "main/MessageList.h"
 #include "support/TextUtil.h"
 
 namespace qvn {

@@ -14,7 +14,7 @@
 
 #include "main/ClientUi.h"
 #include "messages/PushmailList.h"
-#include "support/DateTime.h"
+#include "base/DateTime.h"
 
 namespace qvn {
 

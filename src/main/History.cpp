@@ -7,7 +7,7 @@
 #include "platform/Locale.h"
 #include "support/DosDate.h"
 #include "support/FileUtil.h"
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 #include "support/TextUtil.h"
 
 namespace qvn {

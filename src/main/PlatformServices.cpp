@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "platform/Autostart.h"
+#include "support/Autostart.h"
 #include "platform/FileInUse.h"
 #include "platform/ProductPool.h"
 #include "platform/Shell.h"

@@ -5,7 +5,7 @@
 
 #include "main/BackgroundCheck.h"
 #include "messages/QuickDatabase.h"
-#include "platform/Autostart.h"
+#include "support/Autostart.h"
 #include "support/FileUtil.h"
 #include "support/Foundation.h"
 #include "support/TextUtil.h"

@@ -14,7 +14,7 @@
 #include "support/Foundation.h"
 #include "support/IniFile.h"
 #include "support/NumberText.h"
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 #include "support/TextUtil.h"
 #include "support/WebFetch.h"
 

@@ -16,7 +16,7 @@
 #include "support/FileUtil.h"
 #include "support/Foundation.h"
 #include "support/ProcessUtil.h"
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 #include "support/UrlEncode.h"
 #include "support/WebFetch.h"
 #include "support/ZipExtractor.h"

@@ -10,8 +10,8 @@
 #include <thread>
 #include <utility>
 
-#include "support/PosixFile.h"
-#include "support/TextCodec.h"
+#include "base/PosixFile.h"
+#include "base/TextCodec.h"
 
 namespace qvn {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvn::platform {
 

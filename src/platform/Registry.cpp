@@ -16,8 +16,8 @@
 #include <system_error>
 #include <utility>
 
-#include "support/PosixFile.h"
-#include "support/TextCodec.h"
+#include "base/PosixFile.h"
+#include "base/TextCodec.h"
 
 namespace qvn::platform {
 namespace {

@@ -1,6 +1,6 @@
 #include "platform/ResourceLibrary.h"
 
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvn::platform {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "support/PosixFile.h"
+#include "base/PosixFile.h"
 
 namespace qvn::platform {
 namespace {

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-#include "support/PosixFile.h"
+#include "base/PosixFile.h"
 
 namespace qvn::platform {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "support/PosixFile.h"
-#include "support/TextCodec.h"
+#include "base/PosixFile.h"
+#include "base/TextCodec.h"
 
 namespace qvn::platform {
 namespace {

@@ -14,7 +14,7 @@
 #include <immintrin.h>
 #endif
 
-#include "support/PosixFile.h"
+#include "base/PosixFile.h"
 
 namespace qvn {
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "support/HttpSession.h"
-#include "support/PosixFile.h"
+#include "base/PosixFile.h"
 
 namespace qvn {
 

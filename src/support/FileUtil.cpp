@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "support/PathUtil.h"
-#include "support/PosixFile.h"
-#include "support/TextCodec.h"
+#include "base/PosixFile.h"
+#include "base/TextCodec.h"
 
 namespace qvn {
 namespace {

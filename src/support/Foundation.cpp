@@ -7,7 +7,7 @@
 #include <random>
 #include <vector>
 
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 #include "support/crypts.h"
 
 namespace qvn {

@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "platform/Registry.h"
-#include "support/DateTime.h"
+#include "base/DateTime.h"
 
 namespace qvn {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "support/FileUtil.h"
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvn {
 namespace {

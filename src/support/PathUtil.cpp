@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvn {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvn {
 

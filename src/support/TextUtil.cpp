@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "support/DateTime.h"
-#include "support/TextCodec.h"
+#include "base/DateTime.h"
+#include "base/TextCodec.h"
 
 namespace qvn {
 namespace {

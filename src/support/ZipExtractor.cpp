@@ -8,7 +8,7 @@
 #include <memory>
 #include <optional>
 
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 #include "support/ZipCrypto.h"
 #include "support/ZipFormat.h"
 #include "support/ZipInflate.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "support/PosixFile.h"
+#include "base/PosixFile.h"
 
 namespace qvn {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "support/BlowfishTables.h"
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvn {
 

@@ -11,7 +11,7 @@
 
 #include "e2e/ProgramRun.h"
 #include "main/FakeUpdateServer.h"
-#include "platform/Autostart.h"
+#include "support/Autostart.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
 #include "support/Foundation.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "main/SessionFixture.h"
-#include "platform/Autostart.h"
+#include "support/Autostart.h"
 #include "support/Foundation.h"
 
 namespace qvn {

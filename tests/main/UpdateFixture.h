@@ -25,7 +25,7 @@
 #include "support/Crc32.h"
 #include "support/Foundation.h"
 #include "support/LoopbackServer.h"
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 #include "support/TransportOptions.h"
 #include "support/UrlMonDownload.h"
 #include "support/WebFetch.h"

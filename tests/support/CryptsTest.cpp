@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvn {
 namespace {

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvn {
 namespace {

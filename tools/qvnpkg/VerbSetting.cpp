@@ -15,9 +15,9 @@
 
 #include "Verbs.h"
 #include "platform/Registry.h"
-#include "support/DateTime.h"
+#include "base/DateTime.h"
 #include "support/Foundation.h"
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvnpkg {
 namespace {

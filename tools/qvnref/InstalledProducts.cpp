@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvnref {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "support/PosixFile.h"
+#include "base/PosixFile.h"
 
 namespace qvntmd {
 namespace {

@@ -1,4 +1,4 @@
-#include "support/PosixFile.h"
+#include "base/PosixFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

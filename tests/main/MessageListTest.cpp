@@ -1,7 +1,7 @@
 // The message list in both modes: which messages concern this computer and
 // user, the rows and their images, the message list copy, the new message
 // count and the e-mail notification requests.
-#include "messages/MessageList.h"
+#include "main/MessageList.h"
 
 #include <gtest/gtest.h>
 

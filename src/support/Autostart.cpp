@@ -1,9 +1,9 @@
-#include "platform/Autostart.h"
+#include "support/Autostart.h"
 
 #include <cstdlib>
 #include <system_error>
 
-#include "support/PosixFile.h"
+#include "base/PosixFile.h"
 #include "support/RegistryUtil.h"
 
 namespace qvn::platform {

@@ -1,4 +1,4 @@
-#include "support/PosixFile.h"
+#include "base/PosixFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

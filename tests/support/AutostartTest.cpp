@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestSupport.h"
-#include "platform/Autostart.h"
+#include "support/Autostart.h"
 
 namespace qvn::platform {
 namespace {

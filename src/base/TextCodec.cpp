@@ -1,4 +1,4 @@
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 #include <array>
 #include <cstdint>

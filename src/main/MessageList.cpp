@@ -1,4 +1,4 @@
-#include "messages/MessageList.h"
+#include "main/MessageList.h"
 
 #include <charconv>
 #include <cstdint>
