@@ -41,7 +41,7 @@ SessionPlaces PlatformPlaces() {
   p.tempFolder = GetTempFolder();
   p.desktopFolder = IncludeSingleBackslash(platform::DesktopFolder());
   p.serverUrl = UpdateServerBaseUrl();
-  p.autostartFolder = platform::DefaultAutostartFolder().string();
+  p.autostartFolder = DefaultAutostartFolder().string();
   return p;
 }
 

@@ -131,7 +131,7 @@ void RegisterScheduler(ClientSession& s) {
   if (!s.hasProducts) return;
   const bool enabled = s.settings.checkUpdates || s.settings.checkMessages;
   const std::string helper = Program(s, kSchedulerProgram);
-  (void)platform::SetRunEntry(s.registry, s.places.autostartFolder, kRunValueName, helper, enabled);
+  (void)SetRunEntry(s.registry, s.places.autostartFolder, kRunValueName, helper, enabled);
   if (enabled && s.settings.checkInterval == setting::kIntervalDaily) {
     const bool running = s.services.fileInUse && s.services.fileInUse(helper);
     if (!running && s.services.shellOpen) (void)s.services.shellOpen(helper, "/R");

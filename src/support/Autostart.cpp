@@ -6,7 +6,7 @@
 #include "base/PosixFile.h"
 #include "support/RegistryUtil.h"
 
-namespace qvn::platform {
+namespace qvn {
 namespace {
 
 // An argument of the Exec key: quoted, with '"', '`', '$' and '\' escaped
@@ -89,7 +89,7 @@ std::string AutostartEntryText(std::string_view valueName, const std::filesystem
          "X-GNOME-Autostart-enabled=true\n";
 }
 
-bool SetRunEntry(Registry& registry, const std::filesystem::path& autostartFolder, std::string_view valueName,
+bool SetRunEntry(platform::Registry& registry, const std::filesystem::path& autostartFolder, std::string_view valueName,
                  const std::filesystem::path& programPath, bool enabled) {
   const std::filesystem::path entry = autostartFolder / AutostartFileName(valueName);
   if (enabled) {
@@ -102,4 +102,4 @@ bool SetRunEntry(Registry& registry, const std::filesystem::path& autostartFolde
   return deleted && !error;
 }
 
-}  // namespace qvn::platform
+}  // namespace qvn

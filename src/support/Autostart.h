@@ -7,7 +7,7 @@
 
 #include "platform/Registry.h"
 
-namespace qvn::platform {
+namespace qvn {
 
 inline constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 
@@ -26,8 +26,8 @@ inline constexpr std::string_view kRunKey = "Software\\Microsoft\\Windows\\Curre
 // enabled: writes the Run value `valueName` = programPath and the autostart
 // entry; disabled: deletes both. False when one of them could not be brought
 // to that state.
-[[nodiscard]] bool SetRunEntry(Registry& registry, const std::filesystem::path& autostartFolder,
+[[nodiscard]] bool SetRunEntry(platform::Registry& registry, const std::filesystem::path& autostartFolder,
                                std::string_view valueName, const std::filesystem::path& programPath,
                                bool enabled);
 
-}  // namespace qvn::platform
+}  // namespace qvn

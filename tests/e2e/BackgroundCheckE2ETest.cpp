@@ -149,7 +149,7 @@ TEST_F(BackgroundRun, NewMessagesReachTheNotifierAndRecordTheRun) {
   EXPECT_EQ(Notice(), "Sie haben 2 neue Mitteilungen erhalten." + kClick + "\n");
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/client.ini", "/alerts/messages_DE.dat"}));
   EXPECT_EQ(registry.ReadText(kSettingsKey, "Client"), (program / "qvnus").string());
-  EXPECT_EQ(registry.ReadText(platform::kRunKey, "KALVORN Update Services"), (program / "qvntask").string());
+  EXPECT_EQ(registry.ReadText(kRunKey, "KALVORN Update Services"), (program / "qvntask").string());
   EXPECT_TRUE(fs::exists(root / "config" / "autostart" / "kalvorn-update-services.desktop"));
   for (const char* sub : {"Logs", "Cache", "Clientupdate"}) EXPECT_TRUE(fs::is_directory(DataDir() + sub));
   // A background run leaves the cached texts, the record store and the list copy.
@@ -233,13 +233,13 @@ TEST_F(BackgroundRun, ChecksSwitchedOffContactOnlyTheGateAndDropTheRunValue) {
   Install(kProductA);
   ASSERT_TRUE(core.WriteBool("", setting::kCheckUpdates, false));
   ASSERT_TRUE(core.WriteBool("", setting::kCheckMessages, false));
-  ASSERT_TRUE(registry.WriteText(platform::kRunKey, "KALVORN Update Services", "x"));
+  ASSERT_TRUE(registry.WriteText(kRunKey, "KALVORN Update Services", "x"));
   server.Put("alerts/messages_DE.dat", Section("M1", 1));
 
   EXPECT_EQ(RunCheck(), 0);
 
   EXPECT_EQ(server.Requests(), (std::vector<std::string>{"/client.ini"}));
-  EXPECT_FALSE(registry.ReadText(platform::kRunKey, "KALVORN Update Services").has_value());
+  EXPECT_FALSE(registry.ReadText(kRunKey, "KALVORN Update Services").has_value());
   EXPECT_FALSE(NoticeGiven());
 }
 

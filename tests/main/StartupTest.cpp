@@ -105,13 +105,13 @@ TEST_P(Scheduler, RunValueAndDailyHelperFollowTheSettings) {
     ASSERT_TRUE(f.core.WriteBool("", setting::kCheckUpdates, c.checkUpdates));
     ASSERT_TRUE(f.core.WriteBool("", setting::kCheckMessages, c.checkMessages));
     ASSERT_TRUE(f.core.WriteInteger("", setting::kCheckInterval, c.interval));
-    ASSERT_TRUE(f.registry.WriteText(platform::kRunKey, "KALVORN Update Services", "old"));
+    ASSERT_TRUE(f.registry.WriteText(kRunKey, "KALVORN Update Services", "old"));
     const std::string helper = f.Places().programFolder + "qvntask";
     if (c.helperRunning) f.filesInUse.insert(helper);
 
     (void)RunMainWindowSetup(f.S(), mode);
 
-    auto run = f.registry.ReadText(platform::kRunKey, "KALVORN Update Services");
+    auto run = f.registry.ReadText(kRunKey, "KALVORN Update Services");
     EXPECT_EQ(run.has_value(), c.runValueAfter) << c.name;
     if (c.runValueAfter && c.products) {
       EXPECT_EQ(*run, helper) << c.name;

@@ -1,26 +1,29 @@
-#include <gtest/gtest.h>
-
-#include "TestSupport.h"
 #include "support/Autostart.h"
 
-namespace qvn::platform {
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/ScratchFolder.h"
+
+namespace qvn {
 namespace {
 
-using qvn::testing::ReadText;
-using qvn::testing::TempFolder;
+using test::ScratchFolder;
+using test::Slurp;
 
 constexpr std::string_view kName = "KALVORN Update Services";
 
 TEST(Autostart, RunValueAndAutostartEntryComeAndGoTogether) {
-  TempFolder folder;
-  Registry registry(folder / "registry");
-  const auto autostart = folder / "config" / "autostart";
+  ScratchFolder folder;
+  platform::Registry registry(folder / "registry");
+  const std::filesystem::path autostart = folder / "config/autostart";
   const auto entry = autostart / "kalvorn-update-services.desktop";
   const std::filesystem::path program = "/opt/KALVORN/Update Services/qvntask";
 
   ASSERT_TRUE(SetRunEntry(registry, autostart, kName, program, true));
   EXPECT_EQ(registry.ReadText(kRunKey, kName), program.string());
-  const std::string text = ReadText(entry);
+  const std::string text = Slurp(entry);
   EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
   EXPECT_NE(text.find("\nExec=\"/opt/KALVORN/Update Services/qvntask\"\n"), std::string::npos) << text;
   EXPECT_NE(text.find("\nName=KALVORN Update Services\n"), std::string::npos) << text;
@@ -41,4 +44,4 @@ TEST(Autostart, ExecQuotesWhatTheShellOrTheLauncherWouldInterpret) {
 }
 
 }  // namespace
-}  // namespace qvn::platform
+}  // namespace qvn
