@@ -16,6 +16,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/Hex.h"
 #include "base/PosixFile.h"
 #include "base/TextCodec.h"
 
@@ -246,13 +247,6 @@ std::optional<std::string> ParseQuoted(std::string_view text, std::size_t& pos) 
   return std::nullopt;
 }
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 std::optional<std::vector<uint8_t>> ParseHexList(std::string_view text) {
   std::vector<uint8_t> bytes;
   std::string digits;
@@ -264,8 +258,8 @@ std::optional<std::vector<uint8_t>> ParseHexList(std::string_view text) {
   std::size_t pos = 0;
   for (;;) {
     if (pos + 2 > digits.size()) return std::nullopt;
-    const int hi = HexValue(digits[pos]);
-    const int lo = HexValue(digits[pos + 1]);
+    const int hi = HexDigitValue(digits[pos]);
+    const int lo = HexDigitValue(digits[pos + 1]);
     if (hi < 0 || lo < 0) return std::nullopt;
     bytes.push_back(static_cast<uint8_t>(hi * 16 + lo));
     pos += 2;
@@ -349,15 +343,10 @@ class HiveParser {
       value.text = std::move(*text);
     } else if (data.substr(0, 6) == "dword:") {
       data.remove_prefix(6);
-      if (data.size() != 8) return false;
-      uint32_t number = 0;
-      for (char c : data) {
-        const int v = HexValue(c);
-        if (v < 0) return false;
-        number = number * 16 + static_cast<uint32_t>(v);
-      }
+      const auto number = data.size() == 8 ? ParseHexDigits(data, 8) : std::nullopt;
+      if (!number) return false;
       value.type = RegType::DWord;
-      value.dword = number;
+      value.dword = static_cast<uint32_t>(*number);
     } else if (data.substr(0, 4) == "hex:" || data.substr(0, 7) == "hex(1):") {
       const bool isText = data.substr(0, 4) != "hex:";
       data.remove_prefix(isText ? 7 : 4);

@@ -5,20 +5,15 @@
 
 #include <cstdlib>
 
+#include "base/Hex.h"
+
 namespace qvn::platform {
 
 std::optional<uint32_t> ParseVolumeSerial(std::string_view text) {
   if (text.size() != 8) return std::nullopt;
-  uint32_t value = 0;
-  for (char c : text) {
-    int digit = -1;
-    if (c >= '0' && c <= '9') digit = c - '0';
-    if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-    if (digit < 0) return std::nullopt;
-    value = (value << 4) | static_cast<uint32_t>(digit);
-  }
-  return value;
+  const auto value = ParseHexDigits(text, 8);
+  if (!value) return std::nullopt;
+  return static_cast<uint32_t>(*value);
 }
 
 uint32_t SystemVolumeSerial() {

@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "base/Hex.h"
 #include "base/TextCodec.h"
 #include "support/crypts.h"
 
@@ -14,25 +15,6 @@ namespace qvn {
 namespace {
 
 constexpr std::size_t kShortNameUnits = 8;
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Hexadecimal digits only; nullopt for any other character or an empty text.
-std::optional<uint32_t> ParseHex(std::string_view text) {
-  if (text.empty() || text.size() > 8) return std::nullopt;
-  uint32_t value = 0;
-  for (char c : text) {
-    const int digit = HexDigit(c);
-    if (digit < 0) return std::nullopt;
-    value = value * 16 + static_cast<uint32_t>(digit);
-  }
-  return value;
-}
 
 // An optional sign followed by decimal digits, within the 32-bit signed range.
 std::optional<int32_t> ParseDecimal(std::string_view text) {
@@ -169,9 +151,9 @@ TDateTime TFoundation::ReadDate(std::string_view section, std::string_view key,
                                 TDateTime defaultValue) const {
   const auto text = ReadRaw(section, key);
   if (!text || text->size() != 8 || *text == "00000000") return defaultValue;
-  const auto dos = ParseHex(*text);
+  const auto dos = ParseHexDigits(*text, 8);
   if (!dos) return defaultValue;
-  return DosToDateTime(*dos).value_or(defaultValue);
+  return DosToDateTime(static_cast<uint32_t>(*dos)).value_or(defaultValue);
 }
 
 bool TFoundation::WriteTime(std::string_view section, std::string_view key, TDateTime value) {
@@ -187,9 +169,9 @@ TDateTime TFoundation::ReadTime(std::string_view section, std::string_view key,
   const auto text = ReadRaw(section, key);
   if (!text || text->size() != 6) return defaultValue;
   const std::string_view digits = *text;
-  const auto hour = ParseHex(digits.substr(0, 2));
-  const auto minute = ParseHex(digits.substr(2, 2));
-  const auto second = ParseHex(digits.substr(4, 2));
+  const auto hour = ParseHexDigits(digits.substr(0, 2), 2);
+  const auto minute = ParseHexDigits(digits.substr(2, 2), 2);
+  const auto second = ParseHexDigits(digits.substr(4, 2), 2);
   if (!hour || !minute || !second) return defaultValue;
   return TryEncodeTime(static_cast<int>(*hour), static_cast<int>(*minute),
                        static_cast<int>(*second))

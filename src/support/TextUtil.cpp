@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/DateTime.h"
+#include "base/Hex.h"
 #include "base/TextCodec.h"
 
 namespace qvn {
@@ -88,22 +89,9 @@ std::optional<int64_t> HexToInt(std::string_view text) {
   if (!text.empty() && text.front() == '$') text.remove_prefix(1);
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  if (text.empty() || text.size() > 16) return std::nullopt;
-  uint64_t value = 0;
-  for (const char c : text) {
-    int digit;
-    if (c >= '0' && c <= '9') {
-      digit = c - '0';
-    } else if (c >= 'a' && c <= 'f') {
-      digit = c - 'a' + 10;
-    } else if (c >= 'A' && c <= 'F') {
-      digit = c - 'A' + 10;
-    } else {
-      return std::nullopt;
-    }
-    value = value << 4 | static_cast<uint64_t>(digit);
-  }
-  return static_cast<int64_t>(value);
+  const auto value = ParseHexDigits(text, 16);
+  if (!value) return std::nullopt;
+  return static_cast<int64_t>(*value);
 }
 
 int CurrentDay() { return DecodeDateTime(Now()).day; }

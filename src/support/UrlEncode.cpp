@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "base/Hex.h"
+
 namespace qvn {
 
 namespace {
@@ -16,13 +18,6 @@ void AppendEscape(std::string& out, unsigned char c) {
 
 bool IsAlnum(unsigned char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
 }
 
 }  // namespace
@@ -52,7 +47,7 @@ std::string NormalizeUrl(std::string_view url) {
     const char ch = url[i];
     const auto c = static_cast<unsigned char>(ch);
     const bool strayPercent =
-        c == '%' && (i + 2 >= url.size() || HexValue(url[i + 1]) < 0 || HexValue(url[i + 2]) < 0);
+        c == '%' && (i + 2 >= url.size() || HexDigitValue(url[i + 1]) < 0 || HexDigitValue(url[i + 2]) < 0);
     if (c < 0x20 || c >= 0x7F || strayPercent || std::strchr(kUnsafe, c) != nullptr) {
       AppendEscape(out, c);
     } else {
@@ -67,8 +62,8 @@ std::string DecodePercent(std::string_view text) {
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '%' && i + 2 < text.size()) {
-      const int hi = HexValue(text[i + 1]);
-      const int lo = HexValue(text[i + 2]);
+      const int hi = HexDigitValue(text[i + 1]);
+      const int lo = HexDigitValue(text[i + 2]);
       if (hi >= 0 && lo >= 0) {
         out += static_cast<char>(hi * 16 + lo);
         i += 2;
