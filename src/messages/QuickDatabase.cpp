@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/Lines.h"
 #include "base/PosixFile.h"
 #include "base/TextCodec.h"
 
@@ -87,22 +88,6 @@ std::string EncodeFile(const std::vector<std::string>& lines, TQDBEncoding e) {
     text += "\r\n";
   }
   return std::string(ByteOrderMark(e)) + EncodeText(text, e);
-}
-
-// A line ends at CR, at LF, or at CR LF together.
-std::vector<std::string> SplitLines(std::string_view text) {
-  std::vector<std::string> lines;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    const std::size_t end = text.find_first_of("\r\n", pos);
-    if (end == std::string_view::npos) {
-      lines.emplace_back(text.substr(pos));
-      break;
-    }
-    lines.emplace_back(text.substr(pos, end - pos));
-    pos = end + ((text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n') ? 2 : 1);
-  }
-  return lines;
 }
 
 std::vector<std::string> DecodeFile(std::string_view bytes, TQDBEncoding e) {

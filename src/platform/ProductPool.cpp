@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/Lines.h"
 #include "base/TextCodec.h"
 
 namespace qvn::platform {
@@ -9,25 +10,9 @@ namespace qvn::platform {
 std::vector<std::string> ParsePoolText(std::u16string_view poolText) {
   std::vector<std::string> ids;
   if (poolText.size() <= 3) return ids;
-  const std::u16string_view rest = poolText.substr(3);
-  std::size_t lineStart = 0;
-  auto addLine = [&](std::size_t end) {
-    std::u16string line(rest.substr(lineStart, end - lineStart));
-    std::reverse(line.begin(), line.end());
-    ids.push_back(Utf16ToUtf8(line));
-  };
-  std::size_t i = 0;
-  while (i < rest.size()) {
-    const char16_t c = rest[i];
-    if (c != u'\r' && c != u'\n') {
-      ++i;
-      continue;
-    }
-    addLine(i);
-    i += (c == u'\r' && i + 1 < rest.size() && rest[i + 1] == u'\n') ? 2 : 1;
-    lineStart = i;
-  }
-  if (lineStart < rest.size()) addLine(rest.size());
+  ForEachLine(poolText.substr(3), [&](std::u16string_view line) {
+    ids.push_back(Utf16ToUtf8(std::u16string(line.rbegin(), line.rend())));
+  });
   return ids;
 }
 

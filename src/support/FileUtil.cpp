@@ -12,9 +12,10 @@
 #include <filesystem>
 #include <memory>
 
-#include "support/PathUtil.h"
+#include "base/Lines.h"
 #include "base/PosixFile.h"
 #include "base/TextCodec.h"
+#include "support/PathUtil.h"
 
 namespace qvn {
 namespace {
@@ -232,18 +233,7 @@ bool LoadLines(std::vector<std::string>& lines, std::string_view path) {
   if (!fd.valid()) return errno == ENOENT || errno == ENOTDIR;
   std::string bytes;
   if (!ReadAll(fd.get(), bytes)) return false;
-  const std::string text = Cp1252ToUtf8(bytes);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const auto end = text.find_first_of("\r\n", start);
-    if (end == std::string::npos) {
-      lines.push_back(text.substr(start));
-      break;
-    }
-    lines.push_back(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
+  lines = SplitLines(Cp1252ToUtf8(bytes));
   return true;
 }
 

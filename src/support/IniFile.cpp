@@ -5,8 +5,9 @@
 #include <climits>
 #include <optional>
 
-#include "support/FileUtil.h"
+#include "base/Lines.h"
 #include "base/TextCodec.h"
+#include "support/FileUtil.h"
 
 namespace qvn {
 namespace {
@@ -24,22 +25,6 @@ std::string Fold(std::string_view name) {
     if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c = static_cast<char16_t>(c - 0x20);
   }
   return Utf16ToUtf8(units);
-}
-
-// Calls f(line) for each line of text; lines end at CR LF, CR or LF.
-template <typename F>
-void ForEachLine(std::string_view text, F&& f) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const auto end = text.find_first_of("\r\n", start);
-    if (end == std::string_view::npos) {
-      f(text.substr(start));
-      return;
-    }
-    f(text.substr(start, end - start));
-    start = end + 1;
-    if (text[end] == '\r' && start < text.size() && text[start] == '\n') ++start;
-  }
 }
 
 // The section name of a header line ("[name]", blanks dropped); nullopt for
