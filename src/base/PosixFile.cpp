@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "base/TempName.h"
+
 namespace qvn {
 
 UniqueFd& UniqueFd::operator=(UniqueFd&& other) noexcept {
@@ -85,8 +87,9 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes,
                                            mode_t mode) {
-  std::string name = (target.parent_path() / ("." + target.filename().string() + ".XXXXXX")).string();
-  UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+  const std::string prefix = (target.parent_path() / ("." + target.filename().string() + ".")).string();
+  std::string name;
+  UniqueFd fd = CreateTemporaryFile(AT_FDCWD, prefix, 0600, name);
   if (!fd.valid()) return {};
   const bool written = WriteAll(fd.get(), bytes) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
   if (!fd.Close() || !written) {

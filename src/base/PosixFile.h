@@ -54,8 +54,8 @@ enum class ReadStatus { Ok, Missing, Failed };
 // Flushes the folder's entries (a rename into it) to disk; best effort.
 void SyncFolder(const std::filesystem::path& folder);
 
-// Writes bytes to a new file ".<name>.XXXXXX" beside target (created
-// exclusively), gives it the permission bits mode and flushes it to disk.
+// Writes bytes to a new temporary file ".<name>.<random>.tmp" beside target
+// (see TempName.h), gives it the permission bits mode and flushes it to disk.
 // Gives its path, or an empty path when any step failed (nothing is left).
 [[nodiscard]] std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target,
                                                          std::string_view bytes, mode_t mode);

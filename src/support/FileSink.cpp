@@ -3,35 +3,20 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <random>
+
+#include "base/TempName.h"
 
 namespace qvn {
-
-namespace {
-
-std::string RandomSuffix() {
-  std::random_device device;
-  char text[17];
-  std::snprintf(text, sizeof text, "%08x%08x", static_cast<unsigned>(device()),
-                static_cast<unsigned>(device()));
-  return text;
-}
-
-}  // namespace
 
 ReplacingFileSink::ReplacingFileSink(std::filesystem::path target) : target_(std::move(target)) {
   if (target_.empty() || !target_.has_filename()) return;
   std::filesystem::path folder = target_.parent_path();
   if (folder.empty()) folder = ".";
-  for (int attempt = 0; attempt < 8 && !fd_.valid(); ++attempt) {
-    temp_ = folder / ("." + target_.filename().string() + "." + RandomSuffix() + ".part");
-    // Mode 0666 less the umask, as the target itself would get.
-    fd_.reset(::open(temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-    if (!fd_.valid() && errno != EEXIST) break;
-  }
-  if (!fd_.valid()) temp_.clear();
+  std::string name;
+  // Mode 0666 less the umask, as the target itself would get.
+  fd_ = CreateTemporaryFile(AT_FDCWD, (folder / ("." + target_.filename().string() + ".")).string(), 0666, name);
+  temp_ = name;
 }
 
 ReplacingFileSink::~ReplacingFileSink() {

@@ -2,7 +2,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -11,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "base/TempName.h"
 
 namespace qvn {
 
@@ -42,23 +43,6 @@ bool ProcessMaps(const char* pid, dev_t device, ino_t inode) {
   }
   std::fclose(maps);
   return found;
-}
-
-std::string RandomTempName() {
-  unsigned char bytes[8] = {};
-  if (::getrandom(bytes, sizeof bytes, 0) != static_cast<ssize_t>(sizeof bytes)) {
-    const uint64_t fallback = static_cast<uint64_t>(::getpid()) << 32 ^
-                              static_cast<uint64_t>(std::time(nullptr)) ^
-                              reinterpret_cast<uintptr_t>(&bytes);
-    std::memcpy(bytes, &fallback, sizeof bytes);
-  }
-  static const char kHex[] = "0123456789abcdef";
-  std::string name = kZipTempPrefix;
-  for (unsigned char b : bytes) {
-    name += kHex[b >> 4];
-    name += kHex[b & 15];
-  }
-  return name + ".tmp";
 }
 
 }  // namespace
@@ -97,11 +81,7 @@ ZipTargetState ZipDestination::Inspect(const std::string& name, mode_t* mode) co
 
 ZipTempFile::ZipTempFile(const ZipDestination& folder) : folder_(folder) {
   if (!folder.IsOpen()) return;
-  for (int attempt = 0; attempt < 8 && !fd_.valid(); ++attempt) {
-    name_ = RandomTempName();
-    fd_.reset(::openat(folder.Fd(), name_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (!fd_.valid() && errno != EEXIST) break;
-  }
+  fd_ = CreateTemporaryFile(folder.Fd(), kZipTempPrefix, 0600, name_);
 }
 
 ZipTempFile::~ZipTempFile() {
