@@ -1,7 +1,6 @@
 #include "platform/Registry.h"
 
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +18,7 @@
 #include "base/Hex.h"
 #include "base/PosixFile.h"
 #include "base/TextCodec.h"
+#include "platform/ShellFolders.h"
 
 namespace qvn::platform {
 namespace {
@@ -455,14 +455,6 @@ bool Modify(const fs::path& folder, const fs::path& hive, const std::function<Ch
   return false;
 }
 
-fs::path HomeFolder() {
-  if (const char* home = std::getenv("HOME"); home != nullptr && *home != '\0') return home;
-  if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
-    return pw->pw_dir;
-  }
-  return "/";
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ Registry
@@ -475,7 +467,8 @@ std::filesystem::path Registry::DefaultFolder() {
   if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg != nullptr && *xdg == '/') {
     config = xdg;
   } else {
-    config = HomeFolder() / ".config";
+    const std::string home = HomeFolder();
+    config = fs::path(home.empty() ? "/" : home) / ".config";
   }
   return config / "KALVORN" / "registry";
 }

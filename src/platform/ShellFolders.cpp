@@ -23,15 +23,13 @@ std::string Tidy(std::string path) {
 
 bool IsAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 
-// A folder this user may trust: a real folder (not a link), owned by the
-// user, closed to group and others.
-bool IsPrivateFolder(const std::string& path, uid_t uid) {
+}  // namespace
+
+bool IsPrivateFolder(const std::filesystem::path& folder) {
   struct stat st{};
-  return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid &&
+  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
          (st.st_mode & 077) == 0 && (st.st_mode & S_IRWXU) == S_IRWXU;
 }
-
-}  // namespace
 
 std::string HomeFolder() {
   const std::string home = Env("HOME");
@@ -94,11 +92,11 @@ std::string PrivateTempFolderBelow(std::string_view base) {
   for (int attempt = 0; attempt < 10; ++attempt) {
     const std::string candidate = attempt == 0 ? name : name + "-" + std::to_string(attempt);
     if (::mkdir(candidate.c_str(), 0700) == 0) ::chmod(candidate.c_str(), 0700);  // despite the umask
-    if (IsPrivateFolder(candidate, uid)) return candidate;
+    if (IsPrivateFolder(candidate)) return candidate;
   }
   std::string fresh = name + ".XXXXXX";
   if (::mkdtemp(fresh.data()) == nullptr) return {};
-  return IsPrivateFolder(fresh, uid) ? fresh : std::string();
+  return IsPrivateFolder(fresh) ? fresh : std::string();
 }
 
 }  // namespace qvn::platform

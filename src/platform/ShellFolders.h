@@ -2,6 +2,7 @@
 // Where the shell's special folders are on this platform. Each location can
 // be chosen through an environment variable (tests and the demo use them).
 // Results carry no trailing "/"; an empty text means the place is unknown.
+#include <filesystem>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,17 @@ std::string DesktopFolder();
 std::string WindowsFolder();
 std::string SpecialFolderPath(SpecialFolder id);
 
-// The user's home folder ($HOME, else the password database); empty when unknown.
+// The user's home folder ($HOME when absolute, else the password database
+// entry of the effective user); empty when unknown.
 std::string HomeFolder();
+
+// A folder this process may trust with its files: a real folder (not a
+// link), owned by the effective user, closed to group and others and open to
+// its owner. The effective user, not the real one, because files and folders
+// the process makes belong to it and the kernel checks access by it: a folder
+// that only the real user owned would be one the process's own files could
+// not be trusted in (and the folder it just made would fail the test).
+[[nodiscard]] bool IsPrivateFolder(const std::filesystem::path& folder);
 
 // The user's private temporary folder below $TMPDIR (absolute), else /tmp:
 // "<base>/kalvorn-<uid>", created with mode 0700. A folder of that name that

@@ -14,18 +14,12 @@
 #include <string>
 
 #include "base/PosixFile.h"
+#include "platform/ShellFolders.h"
 
 namespace qvn::platform {
 namespace {
 
 constexpr char kForwardRequest[] = "forward\n";
-
-// A folder that only this user can use: a real folder, owned by us, closed to others.
-bool IsPrivateFolder(const std::filesystem::path& folder) {
-  struct stat st {};
-  return ::lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-         (st.st_mode & 077) == 0;
-}
 
 std::optional<sockaddr_un> SocketAddress(const std::filesystem::path& path) {
   sockaddr_un address{};
@@ -76,7 +70,7 @@ std::filesystem::path RuntimeFolder(bool create) {
   } else {
     const char* tmp = std::getenv("TMPDIR");
     const std::filesystem::path base = (tmp != nullptr && *tmp == '/') ? tmp : "/tmp";
-    folder = base / ("kalvorn-" + std::to_string(::getuid()));  // the private temporary folder
+    folder = base / ("kalvorn-" + std::to_string(::geteuid()));  // the private temporary folder
   }
   if (create) (void)::mkdir(folder.c_str(), 0700);
   return IsPrivateFolder(folder) ? folder : std::filesystem::path();

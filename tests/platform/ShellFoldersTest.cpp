@@ -117,6 +117,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ::chown(usual.c_str(), 65534, 65534) == 0;
              }}));
 
+struct FolderCase {
+  const char* what;
+  std::function<std::string(const test::ScratchFolder&)> make;  // gives the path to test
+  bool privateFolder;
+};
+
+class PrivateFolder : public ::testing::TestWithParam<FolderCase> {};
+
+TEST_P(PrivateFolder, OnlyARealFolderOfOursClosedToOthers) {
+  test::ScratchFolder base;
+  const std::string path = GetParam().make(base);
+  EXPECT_EQ(IsPrivateFolder(path), GetParam().privateFolder) << GetParam().what;
+}
+
+std::string FolderWithMode(const test::ScratchFolder& base, mode_t mode) {
+  const std::string path = base / "f";
+  ::mkdir(path.c_str(), 0700);
+  ::chmod(path.c_str(), mode);
+  return path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PrivateFolder,
+    ::testing::Values(
+        FolderCase{"0700", [](const test::ScratchFolder& b) { return FolderWithMode(b, 0700); }, true},
+        FolderCase{"open to the group", [](const test::ScratchFolder& b) { return FolderWithMode(b, 0750); }, false},
+        FolderCase{"open to others", [](const test::ScratchFolder& b) { return FolderWithMode(b, 0701); }, false},
+        FolderCase{"not writable by us", [](const test::ScratchFolder& b) { return FolderWithMode(b, 0500); }, false},
+        FolderCase{"a link to a private folder",
+                   [](const test::ScratchFolder& b) {
+                     const std::string link = b / "link";
+                     (void)::symlink(FolderWithMode(b, 0700).c_str(), link.c_str());
+                     return link;
+                   },
+                   false},
+        FolderCase{"a file", [](const test::ScratchFolder& b) { return b.Write("file", ""); }, false},
+        FolderCase{"missing", [](const test::ScratchFolder& b) { return b / "missing"; }, false}));
+
 TEST(ShellFolders, WhenEveryFixedNameIsTakenAFreshFolderIsMade) {
   test::ScratchFolder base;
   const std::string usual = UsualName(base);

@@ -114,7 +114,7 @@ TEST(SingleInstance, RuntimeFolderIsPrivate) {
   std::filesystem::create_directory(base / "tmp");
   std::filesystem::create_directory(base / "elsewhere");
   std::filesystem::create_directory_symlink(base / "elsewhere",
-                                            base / "tmp" / ("kalvorn-" + std::to_string(::getuid())));
+                                            base / "tmp" / ("kalvorn-" + std::to_string(::geteuid())));
   const ScopedEnv runtime("XDG_RUNTIME_DIR", (base / "shared").string());
   const ScopedEnv tmp("TMPDIR", (base / "tmp").string());
   EXPECT_EQ(RuntimeFolder(true), std::filesystem::path());
