@@ -18,8 +18,4 @@ std::string Utf8ToCp1252(std::string_view text);
 std::u16string Utf8ToUtf16(std::string_view text);
 std::string Utf16ToUtf8(std::u16string_view text);
 
-// Upper-cases the letters a-z only, leaving every other byte as it is.
-std::string UpperAscii(std::string_view text);
-std::string LowerAscii(std::string_view text);
-
 }  // namespace qvn

@@ -3,11 +3,12 @@
 #include <filesystem>
 #include <system_error>
 
+#include "base/CaseFold.h"
+#include "base/TextCodec.h"
 #include "main/ClientSession.h"
 #include "platform/Locale.h"
 #include "support/DosDate.h"
 #include "support/FileUtil.h"
-#include "base/TextCodec.h"
 #include "support/TextUtil.h"
 
 namespace qvn {
@@ -56,7 +57,7 @@ HistoryLines LoadHistory(const ClientSession& session) {
 
 bool AddHistoryLine(std::vector<std::string>& lines, const std::string& line) {
   for (const std::string& existing : lines) {
-    if (SameTextNoCase(existing, line)) return false;
+    if (EqualIgnoringCase(existing, line)) return false;
   }
   lines.push_back(line);
   return true;

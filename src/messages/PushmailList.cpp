@@ -3,26 +3,14 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "base/CaseFold.h"
 #include "support/FileUtil.h"
 
 namespace qvn {
 namespace {
 
-char Fold(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Order without regard to case (letters A-Z); ties keep byte order so that
-// the order is total.
-bool Less(std::string_view a, std::string_view b) {
-  const std::size_t n = std::min(a.size(), b.size());
-  for (std::size_t i = 0; i < n; ++i) {
-    const unsigned char x = static_cast<unsigned char>(Fold(a[i]));
-    const unsigned char y = static_cast<unsigned char>(Fold(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
-
-bool SameNoCase(std::string_view a, std::string_view b) { return !Less(a, b) && !Less(b, a); }
+// Identifiers that differ only in case are one entry.
+bool Less(std::string_view a, std::string_view b) { return LessIgnoringCase(a, b); }
 
 }  // namespace
 
@@ -44,7 +32,7 @@ void PushmailList::Load(std::string path) {
 bool PushmailList::Contains(std::string_view identifier) const {
   auto it = std::lower_bound(items_.begin(), items_.end(), identifier,
                              [](const std::string& a, std::string_view b) { return Less(a, b); });
-  return it != items_.end() && SameNoCase(*it, identifier);
+  return it != items_.end() && EqualIgnoringCase(*it, identifier);
 }
 
 bool PushmailList::Add(std::string_view identifier) {

@@ -10,6 +10,7 @@
 #include <thread>
 #include <utility>
 
+#include "base/CaseFold.h"
 #include "base/Lines.h"
 #include "base/PosixFile.h"
 #include "base/TextCodec.h"
@@ -94,25 +95,6 @@ std::vector<std::string> DecodeFile(std::string_view bytes, TQDBEncoding e) {
   const std::string_view bom = ByteOrderMark(e);
   if (!bom.empty() && bytes.substr(0, bom.size()) == bom) bytes.remove_prefix(bom.size());
   return SplitLines(DecodeText(bytes, e));
-}
-
-// Folds a key for comparison without regard to case: ASCII letters and the
-// Latin-1 capitals (U+00C0..U+00DE but the multiplication sign), worked on the
-// UTF-8 bytes so that distinct byte strings stay distinct unless they differ
-// only in case.
-std::string FoldCase(std::string_view key) {
-  std::string out(key);
-  for (std::size_t i = 0; i < out.size(); ++i) {
-    const auto c = static_cast<unsigned char>(out[i]);
-    if (c >= 'A' && c <= 'Z') {
-      out[i] = static_cast<char>(c + 0x20);
-    } else if (c == 0xC3 && i + 1 < out.size()) {
-      const auto next = static_cast<unsigned char>(out[i + 1]);
-      if (next >= 0x80 && next <= 0x9E && next != 0x97) out[i + 1] = static_cast<char>(next + 0x20);
-      ++i;
-    }
-  }
-  return out;
 }
 
 // The store's files are read only when they are regular files, so that a FIFO

@@ -15,6 +15,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/CaseFold.h"
 #include "base/Hex.h"
 #include "base/PosixFile.h"
 #include "base/TextCodec.h"
@@ -58,7 +59,7 @@ class HiveLock {
 
 // ------------------------------------------------------------------ names
 
-bool SameName(std::string_view a, std::string_view b) { return LowerAscii(a) == LowerAscii(b); }
+bool SameName(std::string_view a, std::string_view b) { return EqualIgnoringCase(a, b); }
 
 bool HasLineBreakOrNul(std::string_view text) {
   return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
@@ -89,18 +90,18 @@ std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path) {
 struct Key {
   std::string name;  // as first written
   std::vector<RegValue> values;  // file order
-  std::map<std::string, Key> children;  // by lower-cased name: case-insensitive order
+  std::map<std::string, Key> children;  // by folded name (FoldCase): case-insensitive order
 
   Key* Child(std::string_view childName) {
-    const auto it = children.find(LowerAscii(childName));
+    const auto it = children.find(FoldCase(childName));
     return it == children.end() ? nullptr : &it->second;
   }
   const Key* Child(std::string_view childName) const {
-    const auto it = children.find(LowerAscii(childName));
+    const auto it = children.find(FoldCase(childName));
     return it == children.end() ? nullptr : &it->second;
   }
   Key& Ensure(std::string_view childName) {
-    Key& child = children[LowerAscii(childName)];
+    Key& child = children[FoldCase(childName)];
     if (child.name.empty()) child.name = childName;
     return child;
   }
@@ -499,7 +500,7 @@ bool Registry::DeleteKey(std::string_view key) {
   return Modify(folder_, HiveFile(), [&](Key& root) {
     Key* parent = Find(root, parentNames);
     if (parent == nullptr || parent->Child(names->back()) == nullptr) return Change::None;
-    parent->children.erase(LowerAscii(names->back()));
+    parent->children.erase(FoldCase(names->back()));
     return Change::Done;
   });
 }

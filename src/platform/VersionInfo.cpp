@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "base/CaseFold.h"
 #include "base/PosixFile.h"
 #include "base/TextCodec.h"
 
@@ -272,15 +273,7 @@ std::optional<Node> ReadNode(std::span<const uint8_t> data, std::size_t at, std:
 }
 
 bool SameKey(std::u16string_view key, std::string_view name) {
-  if (key.size() != name.size()) return false;
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    char16_t a = key[i];
-    char b = name[i];
-    if (a >= u'a' && a <= u'z') a = static_cast<char16_t>(a - u'a' + u'A');
-    if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 'a' + 'A');
-    if (a != static_cast<unsigned char>(b)) return false;
-  }
-  return true;
+  return key.size() == name.size() && UpperAscii(Utf16ToUtf8(key)) == UpperAscii(name);
 }
 
 // The direct child of `parent` with that key (without regard to case).

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "base/CaseFold.h"
 #include "base/PosixFile.h"
 #include "support/RegistryUtil.h"
 
@@ -61,8 +62,7 @@ std::filesystem::path DefaultAutostartFolder() {
 
 std::string AutostartFileName(std::string_view valueName) {
   std::string name;
-  for (char c : valueName) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (const char c : LowerAscii(valueName)) {
     const bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
     if (plain) {
       name.push_back(c);

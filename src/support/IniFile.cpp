@@ -5,6 +5,7 @@
 #include <climits>
 #include <optional>
 
+#include "base/CaseFold.h"
 #include "base/Lines.h"
 #include "base/TextCodec.h"
 #include "support/FileUtil.h"
@@ -16,15 +17,6 @@ std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
   return s;
-}
-
-// Names compare without regard to the case of ASCII and Latin-1 letters.
-std::string Fold(std::string_view name) {
-  std::u16string units = Utf8ToUtf16(name);
-  for (char16_t& c : units) {
-    if ((c >= u'a' && c <= u'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) c = static_cast<char16_t>(c - 0x20);
-  }
-  return Utf16ToUtf8(units);
 }
 
 // The section name of a header line ("[name]", blanks dropped); nullopt for
@@ -66,19 +58,19 @@ IniFile IniFile::Parse(std::string_view bytes) {
     if (eq == std::string_view::npos) return;
     const std::string_view key = Trim(line.substr(0, eq));
     if (key.empty()) return;
-    const auto [it, added] = current->index.emplace(Fold(key), current->entries.size());
+    const auto [it, added] = current->index.emplace(FoldCase(key), current->entries.size());
     if (added) current->entries.push_back({std::string(key), std::string(Unquote(Trim(line.substr(eq + 1))))});
   });
   return ini;
 }
 
 const IniFile::Section* IniFile::Find(std::string_view section) const {
-  const auto it = index_.find(Fold(Trim(section)));
+  const auto it = index_.find(FoldCase(Trim(section)));
   return it == index_.end() ? nullptr : &sections_[it->second];
 }
 
 IniFile::Section& IniFile::FindOrAdd(std::string_view name) {
-  const auto [it, added] = index_.emplace(Fold(name), sections_.size());
+  const auto [it, added] = index_.emplace(FoldCase(name), sections_.size());
   if (added) sections_.push_back({std::string(name), {}, {}});
   return sections_[it->second];
 }
@@ -87,13 +79,13 @@ bool IniFile::HasSection(std::string_view section) const { return Find(section) 
 
 bool IniFile::HasKey(std::string_view section, std::string_view key) const {
   const Section* s = Find(section);
-  return s && s->index.count(Fold(Trim(key))) > 0;
+  return s && s->index.count(FoldCase(Trim(key))) > 0;
 }
 
 std::string IniFile::ReadText(std::string_view section, std::string_view key,
                               std::string_view defaultValue) const {
   if (const Section* s = Find(section)) {
-    const auto it = s->index.find(Fold(Trim(key)));
+    const auto it = s->index.find(FoldCase(Trim(key)));
     if (it != s->index.end()) return s->entries[it->second].value;
   }
   return std::string(defaultValue);
@@ -139,11 +131,11 @@ bool IniFile::EraseSection(std::string_view path, std::string_view section) {
   // Never rewrite from a partial read: that would lose the rest of the file.
   if (bytes.size() != static_cast<uint64_t>(st.st_size)) return false;
 
-  const std::string wanted = Fold(Trim(section));
+  const std::string wanted = FoldCase(Trim(section));
   std::string kept;
   bool skipping = false, removed = false;
   ForEachLine(bytes, [&](std::string_view line) {
-    if (const auto header = HeaderName(line)) skipping = Fold(Cp1252ToUtf8(*header)) == wanted;
+    if (const auto header = HeaderName(line)) skipping = FoldCase(Cp1252ToUtf8(*header)) == wanted;
     if (skipping) {
       removed = true;
       return;

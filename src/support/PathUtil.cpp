@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "base/TextCodec.h"
+#include "base/CaseFold.h"
 
 namespace qvn {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/CaseFold.h"
 #include "base/DateTime.h"
 #include "base/Hex.h"
 #include "base/TextCodec.h"

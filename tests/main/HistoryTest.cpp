@@ -42,7 +42,10 @@ TEST_F(HistoryTest, EqualLinesAreAddedOnceWithoutRegardToCase) {
   EXPECT_TRUE(AddHistoryLine(lines, HistoryLine(kApp1, "aaaa0001", "KALVORN® Alpha", "01.02.2026")));
   EXPECT_FALSE(AddHistoryLine(lines, HistoryLine(kApp1, "AAAA0001", "KALVORN® ALPHA", "01.02.2026")));
   EXPECT_TRUE(AddHistoryLine(lines, HistoryLine(kApp1, "AAAA0001", "KALVORN® Alpha", "02.02.2026")));
-  EXPECT_EQ(lines.size(), 2u);
+  // Every letter of the code page, not only A-Z.
+  EXPECT_TRUE(AddHistoryLine(lines, HistoryLine(kApp1, "AAAA0002", "Änderung für Œuvre", "01.02.2026")));
+  EXPECT_FALSE(AddHistoryLine(lines, HistoryLine(kApp1, "AAAA0002", "äNDERUNG FÜR œUVRE", "01.02.2026")));
+  EXPECT_EQ(lines.size(), 3u);
 }
 
 struct LogCase {

@@ -127,6 +127,17 @@ TEST_F(RegistryTest, NamesCompareWithoutCase) {
   EXPECT_FALSE(registry_.ReadText(kKey, "CheckTime"));
 }
 
+TEST_F(RegistryTest, NamesCompareWithoutCaseOfEveryLetterOfTheCodePage) {
+  ASSERT_TRUE(registry_.WriteText("Software\\Ärger\\Œuvre Š", "Übung", "1"));
+  EXPECT_TRUE(registry_.KeyExists("software\\ÄRGER\\œuvre š"));
+  EXPECT_EQ(registry_.ReadText("SOFTWARE\\ärger\\ŒUVRE Š", "übung"), "1");
+  ASSERT_TRUE(registry_.WriteText("software\\ärger\\œuvre š", "ÜBUNG", "2"));
+  EXPECT_EQ(registry_.SubKeyNames("Software"), std::vector<std::string>{"Ärger"});
+  EXPECT_EQ(registry_.ValueNames("Software\\Ärger\\Œuvre Š"), std::vector<std::string>{"Übung"});
+  EXPECT_EQ(registry_.ReadText("Software\\Ärger\\Œuvre Š", "Übung"), "2");
+  EXPECT_FALSE(registry_.KeyExists("Software\\Arger"));  // a different letter, not a case
+}
+
 TEST_F(RegistryTest, SubKeysEnumerateByNameValuesByFileOrder) {
   for (const char* name : {"beta", "Alpha", "gamma", "ALPHA2", "{B}", "{a}"}) {
     ASSERT_TRUE(registry_.CreateKey(std::string("Root\\") + name));

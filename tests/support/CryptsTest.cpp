@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/CaseFold.h"
 #include "base/TextCodec.h"
 
 namespace qvn {

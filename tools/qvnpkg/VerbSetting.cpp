@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "Verbs.h"
-#include "platform/Registry.h"
+#include "base/CaseFold.h"
 #include "base/DateTime.h"
+#include "platform/Registry.h"
 #include "support/Foundation.h"
-#include "base/TextCodec.h"
 
 namespace qvnpkg {
 namespace {

@@ -1,10 +1,10 @@
 #include "ServiceUpdate.h"
 
 #include <algorithm>
-#include <cctype>
 #include <system_error>
 #include <thread>
 
+#include "base/CaseFold.h"
 #include "platform/FileInUse.h"
 #include "support/ZipError.h"
 #include "support/ZipExtractor.h"
@@ -27,9 +27,7 @@ std::vector<std::filesystem::path> ListPackages(const std::filesystem::path& fol
   std::error_code error;
   for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
     const auto& path = it->path();
-    std::string extension = path.extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return std::tolower(c); });
+    const std::string extension = qvn::LowerAscii(path.extension().string());
     if (extension == ".zip" && it->is_regular_file(error)) packages.push_back(path);
   }
   std::sort(packages.begin(), packages.end());
