@@ -22,6 +22,8 @@ namespace {
 constexpr uint32_t kPolynomial = 0xEDB88320u;  // reflected 0x04C11DB7
 constexpr std::size_t kSlices = 8;
 constexpr std::size_t kBlockSize = 64 * 1024;
+// Below this the 512-bit folding does not pay for its final reduction.
+constexpr std::size_t kWideMinimum = 1024;
 
 using CrcTables = std::array<std::array<uint32_t, 256>, kSlices>;
 
@@ -150,6 +152,72 @@ __attribute__((target("pclmul,sse2"))) void CrcUpdateFolding(const unsigned char
   crcRegister = r;
 }
 
+constexpr uint64_t kFold2048Low = ReflectedPowerOfX(2048 + 63);
+constexpr uint64_t kFold2048High = ReflectedPowerOfX(2048 - 1);
+
+#define QVN_TARGET_WIDE __attribute__((target("avx512f,avx512vl,vpclmulqdq,pclmul,sse2")))
+
+// Four 128-bit folds at once, one for each lane of a 512-bit register, xored
+// with the data the lanes move onto.
+QVN_TARGET_WIDE inline __m512i FoldWide(__m512i lanes, __m512i constants, __m512i data) {
+  return _mm512_ternarylogic_epi64(_mm512_clmulepi64_epi128(lanes, constants, 0x00),
+                                   _mm512_clmulepi64_epi128(lanes, constants, 0x11), data, 0x96);
+}
+
+QVN_TARGET_WIDE inline __m512i LoadWide(const unsigned char* p) { return _mm512_loadu_si512(p); }
+
+QVN_TARGET_WIDE inline __m512i Broadcast(uint64_t low, uint64_t high) {
+  return _mm512_broadcast_i32x4(
+      _mm_set_epi64x(static_cast<long long>(high), static_cast<long long>(low)));
+}
+
+// The same folding with 512-bit registers: sixteen 128-bit lanes cover 256
+// bytes and move 256 bytes along per step. At the end the four registers fold
+// into one, whose 64 bytes are a message with the same remainder as all the
+// data folded so far; the tables take that remainder and the tail.
+QVN_TARGET_WIDE void CrcUpdateWide(const unsigned char* p, std::size_t count,
+                                   uint32_t& crcRegister) {
+  const __m512i k2048 = Broadcast(kFold2048Low, kFold2048High);
+  const __m512i k512 = Broadcast(kFold512Low, kFold512High);
+  __m512i x0 = _mm512_xor_si512(LoadWide(p), _mm512_castsi128_si512(_mm_cvtsi32_si128(
+                                                 static_cast<int>(crcRegister))));
+  __m512i x1 = LoadWide(p + 64);
+  __m512i x2 = LoadWide(p + 128);
+  __m512i x3 = LoadWide(p + 192);
+  p += 256;
+  count -= 256;
+  while (count >= 256) {
+    x0 = FoldWide(x0, k2048, LoadWide(p));
+    x1 = FoldWide(x1, k2048, LoadWide(p + 64));
+    x2 = FoldWide(x2, k2048, LoadWide(p + 128));
+    x3 = FoldWide(x3, k2048, LoadWide(p + 192));
+    p += 256;
+    count -= 256;
+  }
+  __m512i x = FoldWide(x0, k512, x1);
+  x = FoldWide(x, k512, x2);
+  x = FoldWide(x, k512, x3);
+  alignas(64) unsigned char rest[64];
+  _mm512_store_si512(rest, x);
+  uint32_t r = 0;
+  CrcUpdateTables(rest, sizeof rest, r);
+  if (count >= 64) {
+    CrcUpdateFolding(p, count, r);
+  } else {
+    CrcUpdateTables(p, count, r);
+  }
+  crcRegister = r;
+}
+
+bool HasWideFolding() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vl") &&
+           __builtin_cpu_supports("vpclmulqdq") && __builtin_cpu_supports("pclmul");
+  }();
+  return has;
+}
+
 bool HasFolding() {
   static const bool has = [] {
     __builtin_cpu_init();
@@ -164,6 +232,10 @@ bool HasFolding() {
 void CrcUpdate(const void* bytes, std::size_t count, uint32_t& crcRegister) {
   const auto* p = static_cast<const unsigned char*>(bytes);
 #ifdef QVN_CRC_FOLDING
+  if (count >= kWideMinimum && HasWideFolding()) {
+    CrcUpdateWide(p, count, crcRegister);
+    return;
+  }
   if (count >= 256 && HasFolding()) {
     CrcUpdateFolding(p, count, crcRegister);
     return;

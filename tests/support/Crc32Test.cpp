@@ -70,12 +70,16 @@ INSTANTIATE_TEST_SUITE_P(Standard, Crc32VectorTest,
                                            Vector{"", 0u, "00000000"},
                                            Vector{"a", 0xE8B7BE43u, "E8B7BE43"}));
 
-// Every length and alignment around the switch between the table and the
-// folding method, and updates split at odd places, against zlib.
+// Every length and alignment around the switches between the table method and
+// the two folding widths (256 and 1024 bytes), and updates split at odd
+// places, against zlib.
 TEST(Crc32, MatchesZlibForAllLengthsAlignmentsAndSplits) {
   const std::string data = RandomBytes(4096 + 64, 1);
+  const auto nearSwitch = [](std::size_t len) {
+    return len < 300 || (len >= 1000 && len <= 1350);
+  };
   for (std::size_t offset = 0; offset < 8; ++offset) {
-    for (std::size_t len = 0; len <= 1100; len += (len < 300 ? 1 : 7)) {
+    for (std::size_t len = 0; len <= 3000; len += (nearSwitch(len) ? 1 : 7)) {
       const std::string_view part(data.data() + offset, len);
       ASSERT_EQ(CrcOfBytes(part), ZlibCrc(part)) << "offset " << offset << " length " << len;
     }
