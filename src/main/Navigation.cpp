@@ -47,13 +47,10 @@ void HidePage(ClientSession& s, int index) {
   s.pageVisible[static_cast<std::size_t>(index)] = false;
 }
 
-}  // namespace
-
-void ShowPage(ClientSession& s, int index) {
-  if (s.pageSwitching || index < 0 || index >= kPageCount) return;
-  const BusyFlag switching(s.pageSwitching);
+// The switch itself; the callers hold the switching flag.
+void SwitchPage(ClientSession& s, int index) {
+  if (index < 0 || index >= kPageCount) return;
   ClientUi& ui = s.ui;
-
   TrimWorkingSet();
   LoadPageContent(s, index);
   for (int i = 0; i < kPageCount; ++i) HidePage(s, i);
@@ -65,6 +62,14 @@ void ShowPage(ClientSession& s, int index) {
   s.pageVisible[static_cast<std::size_t>(index)] = true;
   ui.Pump();
   s.currentPage = index;
+}
+
+}  // namespace
+
+void ShowPage(ClientSession& s, int index) {
+  if (s.pageSwitching) return;
+  const BusyFlag switching(s.pageSwitching);
+  SwitchPage(s, index);
 }
 
 bool NavigationBusy(const ClientSession& s) { return s.pageSwitching || s.operationRunning; }
@@ -84,22 +89,24 @@ std::string BackCaption(int tag) {
 
 void btUpdatesClick(ClientSession& s, int tag) {
   if (NavigationBusy(s)) return;
+  const BusyFlag switching(s.pageSwitching);
   ClientUi& ui = s.ui;
   HidePage(s, kPageStart);
   ui.Pump();
   ui.ShowBackButton(BackCaption(tag));
   s.backButtonVisible = true;
   ui.SetOptionLinksVisible(false);
-  ShowPage(s, tag);
+  SwitchPage(s, tag);
   if (tag == kPageOptions) ui.SetOptionLinksVisible(true);
 }
 
 void BackButtonClick(ClientSession& s) {
   if (NavigationBusy(s)) return;
+  const BusyFlag switching(s.pageSwitching);
   s.ui.HideBackButton();
   s.backButtonVisible = false;
   for (int i = kPageUpdates; i < kPageCount; ++i) HidePage(s, i);
-  ShowPage(s, kPageStart);
+  SwitchPage(s, kPageStart);
 }
 
 bool FormKeyDown(ClientSession& s, NavKey key, bool alt) {

@@ -53,7 +53,7 @@ class RecordingClientUi : public ClientUi {
   std::vector<OptionsControls> optionsShown;
   std::vector<std::string> emailTexts;
   int emailFocus = 0;
-  // Called from Pump(), e.g. to click something while an operation runs.
+  // Runs inside Pump(): what the user does while an operation lets the window work.
   std::function<void()> onPump;
   struct Detail {
     std::string title, updateId, link, description, sizeLine;
@@ -94,11 +94,11 @@ class RecordingClientUi : public ClientUi {
   }
   void Pump() override {
     ++pumps;
+    if (cancelAfterPumps && pumps >= *cancelAfterPumps) cancel = true;
     if (onPump) {
       auto hook = onPump;  // the hook may clear or replace itself
       hook();
     }
-    if (cancelAfterPumps && pumps >= *cancelAfterPumps) cancel = true;
   }
   bool CancelRequested() override { return cancel; }
   void ClearCancelRequest() override {
