@@ -16,8 +16,6 @@ inline constexpr std::string_view kMessagePageName = "qvnmv.h~";
 inline constexpr std::string_view kBlankPage = "about:blank";
 inline constexpr std::string_view kMessageTextUnavailable =
     "Der Nachrichtentext konnte leider nicht abgerufen werden.";
-// The font the page uses when the window names none (the welcome label's design font).
-inline constexpr std::string_view kMessagePageFont = "Segoe UI";
 
 // The page's lines (without line ends).
 std::vector<std::string> MessagePageLines(std::string_view title, std::string_view text,

@@ -177,10 +177,14 @@ TEST_F(Navigation, MouseBackButtonActsOnlyWhileTheBackButtonShows) {
 TEST_F(Navigation, NoSwitchStartsInsideARunningOne) {
   Start();
   f.server.Put("alerts/messages_DE.dat", "[M1]\r\nTo=0\r\nSubject=Eins\r\n");
-  // Every pump inside the switch tries every way of navigating.
+  // Every pump inside the switch, the list download's included, tries every
+  // way of navigating.
+  f.web.SetPumpHook([this] { f.ui.Pump(); });
   int attempts = 0;
+  bool duringFetch = false;
   f.ui.onPump = [&] {
     ++attempts;
+    duringFetch = duringFetch || f.ui.waitCursor;
     ShowPage(f.S(), kPageOptions);
     btUpdatesClick(f.S(), kPageUpdates);
     BackButtonClick(f.S());
@@ -192,6 +196,7 @@ TEST_F(Navigation, NoSwitchStartsInsideARunningOne) {
   f.ui.onPump = nullptr;
 
   EXPECT_GT(attempts, 0);
+  EXPECT_TRUE(duringFetch);
   EXPECT_EQ(f.ui.pages, (std::vector<int>{kPageStart, kPageMessages}));
   EXPECT_EQ(f.ui.backButtons, std::vector<std::string>{"Benachrichtigungen"});
   EXPECT_TRUE(f.ui.optionsShown.empty());
@@ -199,6 +204,23 @@ TEST_F(Navigation, NoSwitchStartsInsideARunningOne) {
   EXPECT_FALSE(NavigationBusy(f.S()));
   BackButtonClick(f.S());
   EXPECT_EQ(f.ui.pages.back(), kPageStart);
+}
+
+TEST_F(Navigation, InstallClickPumpedDuringTheCatalogFetchStartsNothing) {
+  Start();
+  f.web.SetPumpHook([this] { f.ui.Pump(); });
+  int fetchPumps = 0;
+  f.ui.onPump = [&] {
+    if (f.server.CountRequests("/11111111-2222-3333-4444-555555555555/layout.dat") == 0) return;
+    ++fetchPumps;
+    InstallSelectedUpdates(f.S());
+  };
+  btUpdatesClick(f.S(), kPageUpdates);
+  f.ui.onPump = nullptr;
+  EXPECT_GT(fetchPumps, 0);
+  EXPECT_TRUE(f.ui.statuses.empty());
+  EXPECT_EQ(f.ui.pages, (std::vector<int>{kPageStart, kPageUpdates}));
+  EXPECT_FALSE(f.S().operationRunning);
 }
 
 TEST_F(Navigation, NothingNavigatesAwayWhileTheInstallationRuns) {
