@@ -142,6 +142,7 @@ class ClientSession : public ClientComponents {
   int cancelButtonTag = 0;               // btCancelUpdate: 0 cancels, 1 returns to the start page
   bool windowShown = false;              // the main window was shown once
   bool startupTickDone = false;          // the start-up tick ran
+  bool savingOptions = false;            // the options are being saved (the request pumps events)
 
   // The local time now (the services' clock when set).
   TDateTime LocalNow() const { return services.clock ? services.clock() : Now(); }

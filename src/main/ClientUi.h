@@ -96,8 +96,9 @@ class ClientUi : public MessageViewPort {
   // Lets the window process pending events (repaint, the cancel button).
   virtual void Pump() = 0;
 
-  // The cancel request of the progress page: set by the window's cancel
-  // button, polled by long operations, cleared by the core when an operation starts.
+  // The cancel request of the progress page: set through RequestCancel when a
+  // click of btCancelUpdate means cancel, polled by long operations, cleared
+  // by the core when an operation starts.
   virtual bool CancelRequested() = 0;
   virtual void ClearCancelRequest() = 0;
   // Sets the cancel request (the core's decision on a click of btCancelUpdate).

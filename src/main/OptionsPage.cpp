@@ -96,6 +96,14 @@ OptionsControls OptionsControlsOf(const ClientSession& s) {
 void FillOptionsPage(ClientSession& s) { s.ui.ShowOptions(OptionsControlsOf(s)); }
 
 bool hlSaveptionsClick(ClientSession& s, const OptionsControls& c) {
+  // A second click pumped while the subscription request runs does nothing.
+  if (s.savingOptions) return false;
+  s.savingOptions = true;
+  struct Saving {
+    bool& flag;
+    ~Saving() { flag = false; }
+  } saving{s.savingOptions};
+
   const std::string address = TrimAddress(c.emailText);
   // An address the settings store cannot keep would be lost on the way to it.
   if (!address.empty() && (AddressRefused(address) || !TFoundation::SecretFits(c.emailText))) {

@@ -22,7 +22,7 @@ void FillOptionsPage(ClientSession& session);
 
 // "Einstellungen speichern" with the controls as the user left them. True when
 // the settings were written (the start page then shows); false when the save
-// stopped with a message and the options page stays.
+// stopped with a message and the options page stays, or a save was running.
 bool hlSaveptionsClick(ClientSession& session, const OptionsControls& controls);
 
 // "Online-Dokumentation": the maker's documentation in the user's browser.

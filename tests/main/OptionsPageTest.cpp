@@ -242,6 +242,20 @@ TEST_F(OptionsPage, EverySaveWithEmailSendsItsRequest) {
   EXPECT_EQ(SubscriptionRequests().size(), 2u);
 }
 
+TEST_F(OptionsPage, SecondClickDuringTheRequestSendsNoSecondOne) {
+  f.web.SetPumpHook([this] { f.ui.Pump(); });
+  int clicks = 0;
+  f.ui.onPump = [&] {
+    ++clicks;
+    EXPECT_FALSE(hlSaveptionsClick(f.S(), Email("other@example.org")));
+  };
+  EXPECT_TRUE(hlSaveptionsClick(f.S(), Email("anna@example.org")));
+  f.ui.onPump = nullptr;
+  EXPECT_GT(clicks, 0);
+  EXPECT_EQ(SubscriptionRequests().size(), 1u);
+  EXPECT_EQ(f.core.ReadSecret("", setting::kNotifyMail), "anna@example.org");
+}
+
 TEST_F(OptionsPage, EmptyAddressOrScreenNoticeSendsNothing) {
   f.S().settings.notifyType = 1;
   EXPECT_TRUE(hlSaveptionsClick(f.S(), Email("")));
