@@ -6,8 +6,11 @@
 // Folder paths end in exactly one "/". Operations live in their own files
 // (Startup, ServiceState, UpdateCatalog, ..., MessageList, BackgroundCheck)
 // and take a ClientSession&.
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +71,8 @@ struct SessionServices {
   std::function<std::string(const std::string& file)> fileVersionText;
   // Serial number of the system volume (0 when unknown).
   std::function<uint32_t()> volumeSerial;
+  // The local time now; unset: the system clock.
+  std::function<TDateTime()> clock;
 };
 
 // Where this run lives; fixed before the set-up starts.
@@ -122,8 +127,25 @@ class ClientSession : public ClientComponents {
 
   // Rows of the update list, with their check marks.
   std::vector<UpdateEntry> updates;
-  // Rows of the message list, as last shown.
+  // Rows of the message list, as last shown, and the selected one.
   std::vector<MessageRow> messageRows;
+  std::optional<std::size_t> selectedMessage;
+  // Font name of the start page's welcome label; the message page uses it.
+  std::string welcomeFontName = "Segoe UI";
+  // The mail account list: the choices of the options page's e-mail box.
+  std::vector<std::string> mailAccounts;
+
+  // The main window's navigation state, as the core last set it.
+  bool pageSwitching = false;            // a page switch runs (events are pumped inside it)
+  std::array<bool, 5> pageVisible{};     // Page0 ... Page4
+  bool backButtonVisible = false;
+  int cancelButtonTag = 0;               // btCancelUpdate: 0 cancels, 1 returns to the start page
+  bool windowShown = false;              // the main window was shown once
+  bool startupTickDone = false;          // the start-up tick ran
+  bool savingOptions = false;            // the options are being saved (the request pumps events)
+
+  // The local time now (the services' clock when set).
+  TDateTime LocalNow() const { return services.clock ? services.clock() : Now(); }
 
   // Asks the application to end (background check, set-up stops).
   void RequestEnd() {

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "main/SafeName.h"
+#include "messages/MessagePage.h"
 #include "messages/QuickDatabase.h"
 #include "platform/Locale.h"
 #include "support/IniFile.h"
@@ -105,7 +106,7 @@ void RefreshMessages(ClientSession& s, bool download) {
     if (interactive) s.ui.SetWaitCursor(false);
   }
   if (interactive) {
-    s.ui.ShowMessagePage(std::string(kWelcomeTitle), std::string(kWelcomeText));
+    ShowMessagePage(s.ui, s.places.tempFolder, s.welcomeFontName, kWelcomeTitle, kWelcomeText);
     s.messageRows.clear();
   }
 

@@ -15,6 +15,7 @@ class SilentClientUi final : public ClientUi {
   void Pump() override {}
   bool CancelRequested() override { return false; }
   void ClearCancelRequest() override {}
+  void RequestCancel() override {}
   void ShowUpdateRows(const std::vector<UpdateEntry>&) override {}
   void ShowHistoryRows(const std::vector<HistoryRow>&) override {}
   void ShowMessageRows(const std::vector<MessageRow>&) override {}
@@ -22,10 +23,27 @@ class SilentClientUi final : public ClientUi {
   void SetButtonEnabled(Button, bool) override {}
   void SetCancelButton(const std::string&, int) override {}
   void SetVersionLabel(const std::string&) override {}
+  void HidePage(int) override {}
   void ShowPage(int) override {}
+  bool WindowVisible() override { return false; }
+  void ShowBackButton(const std::string&) override {}
+  void HideBackButton() override {}
+  void SetOptionLinksVisible(bool) override {}
+  void ExclamationBeep() override {}
+  void Beep() override {}
+  void ClearFocus() override {}
+  void ResetGauge() override {}
+  void FadeOutGauge() override {}
+  void SetWelcomeText(const std::string&) override {}
   void ShowUpdateDetail(const std::string&, const std::string&, const std::string&,
                         const std::string&, const std::string&) override {}
-  void ShowMessagePage(const std::string&, const std::string&) override {}
+  void ShowMessageView(const std::string&) override {}
+  void UpdateMessageRow(std::size_t, const MessageRow&) override {}
+  void RemoveMessageRow(std::size_t) override {}
+  void ShowOptions(const OptionsControls&) override {}
+  void SetMailAccounts(const std::vector<std::string>&) override {}
+  void SetEmailText(const std::string&) override {}
+  void FocusEmailBox() override {}
   void RequestClose() override { endRequested_ = true; }
   void RequestEnd() override { endRequested_ = true; }
 

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "main/BackgroundCheck.h"
+#include "messages/MessagePage.h"
 #include "messages/QuickDatabase.h"
 #include "support/Autostart.h"
 #include "support/FileUtil.h"
@@ -116,9 +117,7 @@ void DestroyMainWindow(ClientSession& s) {
   }
   s.pushmail.Clear();
   if (!s.messageListCopy.empty()) RemoveFile(s.messageListCopy);
-  if (!s.dataDir.empty()) {
-    for (const std::string& file : ListFiles(s.dataDir, "*.mtx")) RemoveFile(file);
-  }
+  DeleteMessageTexts(s.dataDir);
   s.qdbm.Close();
   s.installedProducts.clear();
 }

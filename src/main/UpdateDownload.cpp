@@ -9,6 +9,7 @@
 
 #include "main/ChecksumErrorReport.h"
 #include "main/ClientSession.h"
+#include "main/Navigation.h"
 #include "main/SafeName.h"
 #include "main/UpdateCatalog.h"
 #include "main/UpdateInstall.h"
@@ -235,7 +236,20 @@ void ShowStatus(ClientSession& session, std::string_view text) {
 void FinishOperation(ClientSession& session, std::string_view message, bool backToStart) {
   if (session.backgroundMode) return;
   if (!message.empty()) session.ui.ShowMessageBox(std::string(message));
-  if (backToStart) session.ui.ShowPage(kPageStart);
+  if (backToStart) ShowPage(session, kPageStart);
+}
+
+void SetCancelButton(ClientSession& session, const std::string& caption, int tag) {
+  session.cancelButtonTag = tag;
+  session.ui.SetCancelButton(caption, tag);
+}
+
+void btCancelUpdateClick(ClientSession& session) {
+  if (session.cancelButtonTag == 1) {
+    if (!NavigationBusy(session)) ShowPage(session, kPageStart);
+    return;
+  }
+  session.ui.RequestCancel();
 }
 
 void AbortOperation(ClientSession& session) { FinishOperation(session, kAbortedText, true); }
@@ -271,8 +285,8 @@ std::string ChecksumErrorReportName(std::size_t row, std::size_t module) {
 }
 
 void InstallSelectedUpdates(ClientSession& session) {
-  // A click pumped from inside a running installation does nothing.
-  if (session.operationRunning) return;
+  // A click pumped from inside a running installation or page switch does nothing.
+  if (NavigationBusy(session)) return;
   session.operationRunning = true;
   struct RunningFlag {
     bool& flag;
@@ -282,10 +296,12 @@ void InstallSelectedUpdates(ClientSession& session) {
   ClientUi& ui = session.ui;
   if (!session.backgroundMode) {
     ShowStatus(session, "Update wird vorbereitet");
-    ui.SetCancelButton("Abbrechen", 0);
+    SetCancelButton(session, "Abbrechen", 0);
+    ui.ClearFocus();
+    ui.ResetGauge();
     ui.SetProgress(0, 100);
     ui.ClearCancelRequest();
-    ui.ShowPage(kPageProgress);
+    ShowPage(session, kPageProgress);
     WaitProcessing(1000, [&ui] { ui.Pump(); });
   }
 

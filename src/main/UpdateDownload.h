@@ -26,6 +26,10 @@ void ShowStatus(ClientSession& session, std::string_view text);
 // The common end of the operation: shows a non-empty message (not in the
 // background), then the start page when backToStart (not in the background).
 void FinishOperation(ClientSession& session, std::string_view message, bool backToStart);
+// The progress page's button: caption and tag (0 cancels, 1 returns to the start page).
+void SetCancelButton(ClientSession& session, const std::string& caption, int tag);
+// Its click: with tag 1 back to the start page, otherwise the cancel request.
+void btCancelUpdateClick(ClientSession& session);
 // FinishOperation("Der Updatevorgang wurde abgebrochen.", true).
 void AbortOperation(ClientSession& session);
 

@@ -141,10 +141,11 @@ void ShowSuccess(ClientSession& session) {
   ui.SetProgress(100, 100);
   ui.Pump();
   ui.ShowStatus("Die ausgewählten Produktupdates\rwurden erfolgreich installiert.");
-  ui.SetCancelButton("OK", 1);
+  SetCancelButton(session, "OK", 1);
   ui.PlaySound("WAVE_NOTIFY");
   ui.Pump();
   WaitProcessing(500, [&ui] { ui.Pump(); });
+  ui.FadeOutGauge();
 }
 
 }  // namespace

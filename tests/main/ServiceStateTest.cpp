@@ -113,6 +113,7 @@ TEST_F(ServiceState, UnwritableProgramFolderShowsTheAdminMessageAtEveryStart) {
 
   // Outdated with an unwritable folder: packages fetched, no service updater.
   f.ui = test::RecordingClientUi();
+  f.S().startupTickDone = false;  // the tick of a new start
   f.server.Put("client.ini", "[Modules]\r\nqvntmd=2.0\r\n");
   f.server.Put("qvntmd.zip", "p");
   EXPECT_EQ(RunStartupTick(f.S()), StartupTickOutcome::Work);

@@ -40,12 +40,6 @@ namespace fs = std::filesystem;
 class TestUi : public RecordingClientUi {
  public:
   std::atomic<bool> externalCancel{false};
-  // Runs inside Pump(): what the user does while an operation lets the window work.
-  std::function<void()> onPump;
-  void Pump() override {
-    RecordingClientUi::Pump();
-    if (onPump) onPump();
-  }
   bool CancelRequested() override { return RecordingClientUi::CancelRequested() || externalCancel; }
   void ClearCancelRequest() override {
     RecordingClientUi::ClearCancelRequest();

@@ -100,6 +100,19 @@ TEST_F(UpdateInstallTest, InstallsRecordsAndReportsEverySelectedUpdate) {
   EXPECT_EQ(ui.cancelButton, (std::pair<std::string, int>{"OK", 1}));
   EXPECT_EQ(ui.sounds, std::vector<std::string>{"WAVE_NOTIFY"});
   EXPECT_EQ(ui.progress.back(), (std::pair<long long, long long>{100, 100}));
+  // No control keeps the focus and the gauge is back in its design colour
+  // before the progress page shows; it fades out after the success notice.
+  const auto at = [this](const std::string& line) {
+    return std::find(ui.log.begin(), ui.log.end(), line) - ui.log.begin();
+  };
+  EXPECT_LT(at("ClearFocus"), at("ShowPage: 4"));
+  EXPECT_LT(at("ResetGauge"), at("ShowPage: 4"));
+  EXPECT_EQ(ui.gaugeResets, 1);
+  EXPECT_EQ(ui.log.back(), "FadeOutGauge");
+  // "OK" now leads back to the start page instead of cancelling.
+  btCancelUpdateClick(*session);
+  EXPECT_EQ(ui.pages.back(), kPageStart);
+  EXPECT_FALSE(ui.cancel);
 
   // The next opening of the updates page no longer offers them and lists the history.
   RefreshUpdateCatalog(*session);
