@@ -5,12 +5,12 @@
 
 #include "main/ClientSession.h"
 #include "main/SafeName.h"
-#include "messages/MessageList.h"
+#include "main/MessageList.h"
 #include "messages/MessagePage.h"
 #include "messages/QuickDatabase.h"
 #include "support/FileUtil.h"
 #include "support/IniFile.h"
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 #include "support/WebFetch.h"
 
 namespace qvn {

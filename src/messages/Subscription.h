@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "support/DateTime.h"
+#include "base/DateTime.h"
 
 namespace qvn {
 

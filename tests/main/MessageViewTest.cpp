@@ -10,7 +10,7 @@
 
 #include "main/SessionFixture.h"
 #include "main/Startup.h"
-#include "messages/MessageList.h"
+#include "main/MessageList.h"
 #include "messages/QuickDatabase.h"
 
 namespace qvn {

@@ -14,7 +14,8 @@
 #include "messages/Subscription.h"
 #include "support/Foundation.h"
 #include "support/SubscriptionCheck.h"
-#include "support/TextCodec.h"
+#include "base/CaseFold.h"
+#include "base/TextCodec.h"
 #include "support/crypts.h"
 
 namespace qvn {

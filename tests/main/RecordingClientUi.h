@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "main/ClientUi.h"
-#include "support/TextCodec.h"
+#include "base/TextCodec.h"
 
 namespace qvn::test {
 

@@ -9,7 +9,8 @@
 #include <cstdio>
 
 #include "support/SubscriptionCheck.h"
-#include "support/TextCodec.h"
+#include "base/CaseFold.h"
+#include "base/TextCodec.h"
 #include "support/TextUtil.h"
 #include "support/crypts.h"
 
