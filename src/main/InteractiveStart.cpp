@@ -6,8 +6,7 @@ namespace qvn {
 
 StartupTickOutcome RunStartupTick(ClientSession& s) {
   s.ui.SetWaitCursor(true);
-  if (s.hasProducts && CheckServiceState(s)) {
-    StartServiceUpdater(s);
+  if (s.hasProducts && CheckServiceState(s) && StartServiceUpdater(s)) {
     s.ui.RequestClose();
     return StartupTickOutcome::UpdaterStarted;
   }
