@@ -1,7 +1,7 @@
 #pragma once
 // A ClientUi for tests: records every call in order (as readable lines in
 // `log`) and keeps the latest rows, counters and button states. It can be told
-// to request cancel after the Nth Pump() or when a status text appears.
+// to request cancel when a status text appears.
 #include <map>
 #include <optional>
 #include <string>
@@ -40,7 +40,6 @@ class RecordingClientUi : public ClientUi {
 
   // Cancel scripting.
   bool cancel = false;
-  std::optional<int> cancelAfterPumps;         // cancel once Pump() ran this often
   std::optional<std::string> cancelOnStatus;   // cancel when a status starts with this
 
   void ShowStatus(const std::string& text) override {
@@ -65,10 +64,7 @@ class RecordingClientUi : public ClientUi {
     if (wait) ++waitCursorShown;
     Log(std::string("SetWaitCursor: ") + (wait ? "1" : "0"));
   }
-  void Pump() override {
-    ++pumps;
-    if (cancelAfterPumps && pumps >= *cancelAfterPumps) cancel = true;
-  }
+  void Pump() override { ++pumps; }
   bool CancelRequested() override { return cancel; }
   void ClearCancelRequest() override {
     cancel = false;
