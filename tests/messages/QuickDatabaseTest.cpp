@@ -391,7 +391,7 @@ struct CrashCase {
 
 void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
 
-class QuickDatabaseCrashTest : public QuickDatabaseTest, public ::testing::WithParamInterface<CrashCase> {
+class QuickDatabaseReopenTest : public QuickDatabaseTest {
  protected:
   // Opens a fresh store on the files; nothing when it stays closed.
   std::optional<Records> Reopen() {
@@ -416,6 +416,8 @@ class QuickDatabaseCrashTest : public QuickDatabaseTest, public ::testing::WithP
     db.Close();
   }
 };
+
+class QuickDatabaseCrashTest : public QuickDatabaseReopenTest, public ::testing::WithParamInterface<CrashCase> {};
 
 TEST_P(QuickDatabaseCrashTest, ReopensWithTheRecordsOfBeforeOrAfterTheSave) {
   const CrashCase& c = GetParam();
@@ -474,6 +476,54 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"ClearAll", {{"A", "r"}, {"B", "d"}}, [](TQuickDatabase& db) { db.ClearAll(); }, {}},
         CrashCase{"FirstRecord", {}, [](TQuickDatabase& db) { (void)db.WriteValue("A", "r"); }, {{"A", "r"}}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The value file cannot be replaced, so the save puts the key file back; the
+// process ends at each step of that roll-back (the obstacle gone again).
+TEST_F(QuickDatabaseReopenTest, ARollBackEndedHalfwayReopensWithOneWholeState) {
+  const Records before{{"A", "r"}, {"B", "d"}};
+  const Records after{{"A", "r"}, {"B", "d"}, {"C", "r"}};
+  const fs::path aside = dir_ / "aside";
+  for (int stopAt = 8;; ++stopAt) {
+    SCOPED_TRACE("stopped before step " + std::to_string(stopAt));
+    Prepare(before);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const auto clear = [&] {
+        fs::remove(DatFile());
+        fs::rename(aside, DatFile());
+      };
+      TQuickDatabase db;
+      Configure(db);
+      db.SetWaitFunction([](std::chrono::milliseconds) {});
+      int steps = 0;
+      db.SetSaveStepHook([&] {
+        if (++steps == 7) {  // before the value file is replaced: a folder in its way
+          fs::rename(DatFile(), aside);
+          fs::create_directory(DatFile());
+        } else if (steps == stopAt) {
+          clear();
+          ::raise(SIGKILL);
+        }
+      });
+      if (!db.Open()) ::_exit(2);
+      (void)db.WriteValue("C", "r");
+      clear();
+      ::_exit(steps >= 8 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status);
+    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    const std::optional<Records> found = Reopen();
+    ASSERT_TRUE(found.has_value()) << "the store stays closed";
+    ASSERT_TRUE(*found == before || *found == after) << "records of two saves mixed";
+    if (!killed) {
+      EXPECT_EQ(*found, before);  // the roll-back completed
+      break;
+    }
+  }
+}
 
 }  // namespace
 }  // namespace qvn
