@@ -49,7 +49,7 @@ bool HandedOverBefore(const ClientSession& s, std::vector<std::string> outdated)
 // directory. A package counts only when its file is complete on disk; one
 // that could not be stored is a failed download like one that could not be
 // fetched. Gives failed.
-bool FetchPackages(ClientSession& s, const IniFile& ini) {
+bool FetchPackages(ClientSession& s) {
   s.ui.ShowMessageBox(std::string(kNewVersionText));
   s.ui.SetVersionLabel(std::string(kInstallingModulesText));
   s.ui.Pump();
@@ -90,7 +90,7 @@ bool CheckServiceState(ClientSession& s) {
         s.outdatedModules.clear();  // a normal start: the user works with this version
       } else {
         outdated = true;
-        failed = FetchPackages(s, ini);
+        failed = FetchPackages(s);
       }
     }
   }
