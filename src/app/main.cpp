@@ -84,7 +84,10 @@ int main(int argc, char** argv) {
                  "\"qvnus /C\" runs the background check\n");
     return 1;
   }
-  // Later starts find this one through its listener while it runs.
+  // Later starts find this one through its listener while it runs. Two starts
+  // at the same moment both find no instance above; the one that loses the
+  // race for the listener ends like any later start.
   auto listener = platform::InstanceListener::Listen(kApplicationTitle, platform::RuntimeFolder(true), [] {});
+  if (!listener && platform::BringOtherInstanceForward(kApplicationTitle)) return 0;
   return Run(mode);
 }

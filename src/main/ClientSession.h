@@ -112,6 +112,8 @@ class ClientSession : public ClientComponents {
   bool backgroundMode = false;
   bool hiddenStart = false;
   bool serviceDisabled = false;
+  // "name=version" of each module the service-state check found outdated.
+  std::vector<std::string> outdatedModules;
   ClientSettings settings;
   std::string languageCode = "DE";
   bool messagesFetched = false;

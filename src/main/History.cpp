@@ -16,7 +16,11 @@ namespace qvn {
 std::string JoinFields(std::initializer_list<std::string_view> fields) {
   std::string line;
   for (std::string_view field : fields) {
-    line += field;
+    // Texts from the server may hold the separator or a line break: they are
+    // left out, so that every field stays in its column.
+    for (char c : field) {
+      if (static_cast<unsigned char>(c) >= 0x20) line += c;
+    }
     line += kFieldSeparator;
   }
   return line;

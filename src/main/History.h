@@ -17,7 +17,8 @@ class ClientSession;
 
 inline constexpr char kFieldSeparator = '\x01';
 
-// Every field followed by the separator, the last one included.
+// Every field followed by the separator, the last one included. Control
+// characters (below 0x20, the separator among them) are left out of each field.
 std::string JoinFields(std::initializer_list<std::string_view> fields);
 // A missing final separator is added; then the pieces between separators,
 // empty ones included ("a\1b\1" and "a\1b" both give a, b).

@@ -32,8 +32,7 @@ StartupTickOutcome RunStartupTick(ClientSession& s) {
   if (s.startupTickDone) return StartupTickOutcome::AlreadyRan;
   s.startupTickDone = true;
   s.ui.SetWaitCursor(true);
-  if (s.hasProducts && CheckServiceState(s)) {
-    StartServiceUpdater(s);
+  if (s.hasProducts && CheckServiceState(s) && StartServiceUpdater(s)) {
     s.ui.RequestClose();
     return StartupTickOutcome::UpdaterStarted;
   }

@@ -120,14 +120,14 @@ void RefreshMessages(ClientSession& s, bool download) {
   const IniFile list = IniFile::Load(s.messageListCopy);
   const std::vector<std::string> ids = list.SectionNames();
   std::vector<std::string> working;
+  std::vector<std::string> dropped;
   for (auto it = ids.rbegin(); it != ids.rend(); ++it) {
     Message m;
     m.identifier = *it;
     m.state = IsSafeLocalName(m.identifier) ? s.qdbm.ReadValue(m.identifier) : std::string();
     m.priority = IntegerKey(list, m.identifier, "Priority");
     if (!Keep(s, list, m)) {
-      // The copy keeps only what this run kept; the message view reads it.
-      (void)IniFile::EraseSection(s.messageListCopy, m.identifier);
+      dropped.push_back(m.identifier);
       continue;
     }
     if (interactive) {
@@ -144,6 +144,10 @@ void RefreshMessages(ClientSession& s, bool download) {
       working.push_back(m.identifier);
     }
   }
+
+  // The copy keeps only what this run kept; the message view reads it. One
+  // rewrite for all dropped sections keeps a long list quick.
+  (void)IniFile::EraseSections(s.messageListCopy, dropped);
 
   if (interactive) {
     s.ui.ShowMessageRows(s.messageRows);

@@ -1,10 +1,12 @@
 #include "main/ServiceState.h"
 
-#include <filesystem>
-#include <system_error>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "main/SafeName.h"
 #include "main/Startup.h"
+#include "support/FileUtil.h"
 #include "support/IniFile.h"
 #include "support/WebFetch.h"
 
@@ -15,32 +17,56 @@ std::string FileVersionText(const ClientSession& s, const std::string& file) {
   return s.services.fileVersionText ? s.services.fileVersionText(file) : std::string();
 }
 
-// Checks each module of the list and fetches the packages of the outdated
-// ones. Gives {outdated, failed}.
-std::pair<bool, bool> UpdateModules(ClientSession& s, const IniFile& ini) {
-  bool outdated = false;
-  bool failed = false;
+std::string HandOverRecordPath(const ClientSession& s) {
+  return s.dataDir + std::string(kHandOverRecordName);
+}
+
+// The modules whose version differs from the list, as "name=version" in
+// list order.
+std::vector<std::string> OutdatedModules(const ClientSession& s, const IniFile& ini) {
+  std::vector<std::string> outdated;
   for (const std::string& module : ini.KeyNames("Modules")) {
     const std::string wanted = ini.ReadText("Modules", module);
     if (wanted.empty()) continue;
-    const bool safe = IsSafeLocalName(module);
-    if (safe && FileVersionText(s, s.places.programFolder + module) == wanted) continue;
-    if (!outdated) {
-      s.ui.ShowMessageBox(std::string(kNewVersionText));
-      s.ui.SetVersionLabel(std::string(kInstallingModulesText));
-      s.ui.Pump();
-    }
-    outdated = true;
-    const bool fetched =
-        safe && s.web.WebGetToFile(s.places.serverUrl + module + ".zip",
-                                   s.clientUpdateDir + module + ".zip");
-    if (!fetched) {
+    if (IsSafeLocalName(module) && FileVersionText(s, s.places.programFolder + module) == wanted) continue;
+    outdated.push_back(module + "=" + wanted);
+  }
+  return outdated;
+}
+
+// True when the last hand-over to the service updater was for exactly these
+// modules at these versions: the updater could not bring them up to date, and
+// handing them over again would only repeat that at every start.
+bool HandedOverBefore(const ClientSession& s, std::vector<std::string> outdated) {
+  std::vector<std::string> recorded;
+  if (!LoadLines(recorded, HandOverRecordPath(s))) return false;
+  std::sort(recorded.begin(), recorded.end());
+  std::sort(outdated.begin(), outdated.end());
+  return recorded == outdated;
+}
+
+// Fetches the package of each outdated module into the client update
+// directory. A package counts only when its file is complete on disk; one
+// that could not be stored is a failed download like one that could not be
+// fetched. Gives failed.
+bool FetchPackages(ClientSession& s) {
+  s.ui.ShowMessageBox(std::string(kNewVersionText));
+  s.ui.SetVersionLabel(std::string(kInstallingModulesText));
+  s.ui.Pump();
+  bool failed = false;
+  for (const std::string& line : s.outdatedModules) {
+    const std::string module = line.substr(0, line.find('='));
+    std::string body;
+    const bool stored = IsSafeLocalName(module) &&
+                        s.web.WebGetText(s.places.serverUrl + module + ".zip", body) &&
+                        WriteFileBytes(s.clientUpdateDir + module + ".zip", body);
+    if (!stored) {
       s.ui.SetVersionLabel(std::string(kModuleDownloadFailedPrefix) + module);
       s.ui.Pump();
       failed = true;
     }
   }
-  return {outdated, failed};
+  return failed;
 }
 
 }  // namespace
@@ -49,14 +75,24 @@ bool CheckServiceState(ClientSession& s) {
   const bool interactive = !s.backgroundMode;
   bool outdated = false;
   bool failed = false;
+  s.outdatedModules.clear();
 
   const std::string local = s.dataDir + std::string(kClientIniName);
   if (s.web.WebGetToFile(s.places.serverUrl + std::string(kClientIniName), local)) {
     const IniFile ini = IniFile::Load(local);
-    std::error_code ec;
-    std::filesystem::remove(local, ec);
+    (void)RemoveFile(local);
     s.serviceDisabled = ini.ReadInteger("Info", "ServiceDisabled", 0) != 0;
-    if (!s.serviceDisabled && interactive) std::tie(outdated, failed) = UpdateModules(s, ini);
+    if (!s.serviceDisabled && interactive) {
+      s.outdatedModules = OutdatedModules(s, ini);
+      if (s.outdatedModules.empty()) {
+        (void)RemoveFile(HandOverRecordPath(s));  // up to date: a later hand-over starts afresh
+      } else if (HandedOverBefore(s, s.outdatedModules)) {
+        s.outdatedModules.clear();  // a normal start: the user works with this version
+      } else {
+        outdated = true;
+        failed = FetchPackages(s);
+      }
+    }
   }
 
   if (!s.appFolderWritable) {
@@ -66,11 +102,12 @@ bool CheckServiceState(ClientSession& s) {
   return outdated && !failed;
 }
 
-void StartServiceUpdater(ClientSession& s) {
-  if (s.services.shellOpen) {
-    (void)s.services.shellOpen(s.places.programFolder + std::string(kServiceUpdaterProgram),
-                               s.clientUpdateDir);
-  }
+bool StartServiceUpdater(ClientSession& s) {
+  // Recorded first: without the record the next start could not tell that
+  // these modules were handed over already.
+  if (!SaveLines(s.outdatedModules, HandOverRecordPath(s))) return false;
+  return s.services.shellOpen &&
+         s.services.shellOpen(s.places.programFolder + std::string(kServiceUpdaterProgram), s.clientUpdateDir);
 }
 
 }  // namespace qvn

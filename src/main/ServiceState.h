@@ -18,15 +18,26 @@ inline constexpr std::string_view kNewVersionText =
 inline constexpr std::string_view kInstallingModulesText = "Aktualisierungen werden installiert...";
 inline constexpr std::string_view kModuleDownloadFailedPrefix = "Fehler beim Download: ";
 
-// Sets session.serviceDisabled. True when at least one module is outdated,
-// every package was downloaded and the program folder is writable; the
+// Remembers (in the data directory) which modules, at which versions, were
+// last handed over to the service updater.
+inline constexpr std::string_view kHandOverRecordName = "serviceupdate.dat";
+
+// Sets session.serviceDisabled and session.outdatedModules. True when at
+// least one module is outdated, every package is stored complete in the
+// client update directory and the program folder is writable; the
 // interactive caller then starts the service updater and closes. In the
 // background mode only the maintenance flag is read and nothing is shown.
 // Module names that would lead outside the program folder fail like a
-// failed download.
+// failed download. When exactly the modules and versions of the last
+// hand-over are outdated again, the updater could not bring them up to date:
+// the start goes on normally (false, no notice, nothing fetched), so that a
+// server whose version never matches its package cannot make every start
+// hand over again.
 [[nodiscard]] bool CheckServiceState(ClientSession& session);
 
-// Starts the service updater with the client update directory as its parameter.
-void StartServiceUpdater(ClientSession& session);
+// Records the outdated modules as handed over and starts the service updater
+// with the client update directory as its parameter. False (and nothing
+// started) when the record cannot be written or the updater not started.
+[[nodiscard]] bool StartServiceUpdater(ClientSession& session);
 
 }  // namespace qvn

@@ -18,11 +18,6 @@ std::string Program(const ClientSession& session, std::string_view name) {
   return session.places.programFolder + std::string(name);
 }
 
-void RemoveFile(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-}
-
 // Steps 2-4: the data directory with its sub-folders, the e-mail notification
 // list and the history path. A folder that cannot be made is not reported;
 // the operations that need it fail in their own way.

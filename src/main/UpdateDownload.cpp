@@ -14,6 +14,7 @@
 #include "main/UpdateCatalog.h"
 #include "main/UpdateInstall.h"
 #include "support/Crc32.h"
+#include "support/FileUtil.h"
 #include "support/Foundation.h"
 #include "support/IniFile.h"
 #include "support/PathUtil.h"
@@ -25,16 +26,6 @@ namespace qvn {
 namespace {
 
 constexpr std::string_view kAbortedText = "Der Updatevorgang wurde abgebrochen.";
-
-bool FileExists(const std::string& path) {
-  std::error_code ec;
-  return std::filesystem::exists(std::filesystem::symlink_status(path, ec));
-}
-
-void DeletePackage(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::remove(path, ec);
-}
 
 // The checksum text of a file; nothing when it exists but cannot be read.
 std::optional<std::string> ChecksumOf(const std::string& path) {
@@ -199,11 +190,11 @@ class PhaseOne {
     }
 
     if (s_.ui.CancelRequested()) {
-      if (!packagePath.empty()) DeletePackage(packagePath);
+      if (!packagePath.empty()) (void)RemoveFile(packagePath);
       return false;
     }
     if (failed) {
-      if (!packagePath.empty()) DeletePackage(packagePath);
+      if (!packagePath.empty()) (void)RemoveFile(packagePath);
       if (interactive_) {
         s_.ui.ShowMessageBox("Beim Herunterladen der Update-Komponenten für\r\n" + update.title +
                              " ist ein Fehler aufgetreten:\r\n\r\n" + state_.failureText);

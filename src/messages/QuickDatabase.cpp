@@ -110,18 +110,25 @@ bool RenameOver(const fs::path& from, const fs::path& to) {
   return ::rename(from.c_str(), to.c_str()) == 0;
 }
 
+constexpr std::string_view kSwitchSuffix = ".~switch";
+constexpr uint64_t kMaxSwitchBytes = 4096;
+
+// A temporary file named in a switch record: a plain name in the store's folder.
+bool PlainName(std::string_view name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+}  // namespace
+
 // One file of a save: its new content, its previous content (to put back when
 // the other file cannot be replaced) and the temporary file waiting to replace it.
-struct PendingFile {
+struct TQuickDatabase::PendingFile {
   fs::path target;
   std::string bytes;
-  std::optional<std::string> previous;  // empty: the file did not exist (or was unreadable)
-  bool existed = false;
+  std::optional<std::string> previous;  // empty: the file could not be read
   fs::path temporary;  // empty: none written yet
   bool replaced = false;
 };
-
-}  // namespace
 
 TQuickDatabase::TQuickDatabase()
     : wait_([](std::chrono::milliseconds ms) { std::this_thread::sleep_for(ms); }) {}
@@ -138,6 +145,11 @@ std::string TQuickDatabase::BasePath() const {
 
 fs::path TQuickDatabase::KeyFilePath() const { return BasePath() + ".key"; }
 fs::path TQuickDatabase::DataFilePath() const { return BasePath() + ".dat"; }
+fs::path TQuickDatabase::SwitchFilePath() const { return BasePath() + std::string(kSwitchSuffix); }
+
+void TQuickDatabase::Step() const {
+  if (saveStep_) saveStep_();
+}
 
 bool TQuickDatabase::Open() {
   if (active_) return true;
@@ -164,7 +176,8 @@ bool TQuickDatabase::LoadFiles() {
     return false;
   }
   std::string keyBytes, dataBytes;
-  const bool readOk = ReadStoreFile(KeyFilePath(), keyBytes) != ReadStatus::Failed &&
+  // A save that ended between its two renames is completed before reading.
+  const bool readOk = FinishSwitch() && ReadStoreFile(KeyFilePath(), keyBytes) != ReadStatus::Failed &&
                       ReadStoreFile(DataFilePath(), dataBytes) != ReadStatus::Failed;
   if (readOk) {
     keys_ = DecodeFile(keyBytes, keysEncoding_);
@@ -291,14 +304,49 @@ void TQuickDatabase::ClearMemory() {
   index_.clear();
 }
 
+// The switch record: the plain names of the temporary files that are to
+// replace the key file and the value file, one line each (empty: none).
+bool TQuickDatabase::WriteSwitch(const fs::path& keyTemporary, const fs::path& dataTemporary) {
+  const std::string keyName = keyTemporary.filename().string();
+  const std::string dataName = dataTemporary.filename().string();
+  if ((keyName + dataName).find_first_of("\r\n") != std::string::npos) return false;
+  return ReplaceFileAtomically(SwitchFilePath(), keyName + "\r\n" + dataName + "\r\n", kStoreFileMode);
+}
+
+bool TQuickDatabase::FinishSwitch() {
+  const fs::path record = SwitchFilePath();
+  std::string text;
+  const ReadStatus status = ReadWholeFile(record, text, kMaxSwitchBytes, /*regularOnly=*/true);
+  if (status == ReadStatus::Missing) return true;
+  if (status == ReadStatus::Failed) return false;
+  const std::vector<std::string> names = SplitLines(text);
+  const fs::path targets[] = {KeyFilePath(), DataFilePath()};
+  for (std::size_t i = 0; i < 2 && i < names.size(); ++i) {
+    if (!PlainName(names[i])) continue;
+    const fs::path temporary = targets[i].parent_path() / names[i];
+    struct stat st {};
+    // Gone: this rename was done before the save ended.
+    if (::lstat(temporary.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (!RenameOver(temporary, targets[i])) return false;
+  }
+  if (::unlink(record.c_str()) != 0 && errno != ENOENT) return false;
+  SyncFolder(record.parent_path());
+  return true;
+}
+
 // Writes every modified list to a temporary file first (each retried once after
-// kRetryDelay), then renames them over their files. When a rename fails even
-// after its retry, the files already replaced get their previous content back,
-// so the files on disk stay as they were and keep their pairing. After any
-// failure both lists count as modified, so the next save writes both whole.
+// kRetryDelay), then renames them over their files; two renames are recorded
+// as a switch first (see the header). When a rename fails even after its
+// retry, the file already replaced gets its previous content back, so the
+// files on disk stay as they were and keep their pairing. After any failure
+// both lists count as modified, so the next save writes both whole.
 bool TQuickDatabase::SaveFiles() {
   if (!active_ || databaseDir_.empty() || databaseName_.empty()) return true;
   if (!keysModified_ && !valuesModified_) return true;
+  if (!FinishSwitch()) {
+    keysModified_ = valuesModified_ = true;
+    return false;
+  }
 
   std::vector<PendingFile> files;
   const auto plan = [&files](fs::path target, std::string bytes) {
@@ -320,38 +368,83 @@ bool TQuickDatabase::SaveFiles() {
   for (PendingFile& f : files) {
     std::string old;
     const ReadStatus r = ReadStoreFile(f.target, old);
-    f.existed = r != ReadStatus::Missing;
     if (r == ReadStatus::Ok) {
       const fs::path backup(f.target.string() + std::string(kBackupSuffix));
+      Step();
       (void)ReplaceFileAtomically(backup, old, kStoreFileMode);
       f.previous = std::move(old);
+    } else if (r == ReadStatus::Missing) {
+      // A missing file holds no records, like an empty one.
+      f.previous = EncodeFile({}, f.target == KeyFilePath() ? keysEncoding_ : dataEncoding_);
     }
+    Step();
     failed = !retryOnce([&] {
       f.temporary = WriteTemporaryBeside(f.target, f.bytes, kStoreFileMode);
       return !f.temporary.empty();
     });
     if (failed) break;
   }
+  const bool switched = files.size() > 1;
+  if (!failed && switched) {
+    Step();
+    failed = !WriteSwitch(files[0].temporary, files[1].temporary);
+  }
   for (PendingFile& f : files) {
     if (failed) break;
+    Step();
     f.replaced = retryOnce([&] { return RenameOver(f.temporary, f.target); });
     failed = !f.replaced;
   }
   if (!failed) {
+    if (switched) {
+      Step();
+      (void)::unlink(SwitchFilePath().c_str());
+    }
+    SyncFolder(KeyFilePath().parent_path());
     keysModified_ = valuesModified_ = false;
     return true;
   }
-  for (PendingFile& f : files) {
-    if (!f.temporary.empty() && !f.replaced) ::unlink(f.temporary.c_str());
-    if (!f.replaced) continue;
-    if (f.previous) {
-      (void)ReplaceFileAtomically(f.target, *f.previous, kStoreFileMode);
-    } else if (!f.existed) {
-      ::unlink(f.target.c_str());
-    }
-  }
+  RollBack(files);
   keysModified_ = valuesModified_ = true;
   return false;
+}
+
+// Puts the files of a failed save back as they were. Before any rename
+// nothing changed: the temporary files and the record go. When the first file
+// was replaced but the second could not be, the first gets its previous
+// content back through a switch of its own, recorded before the record of
+// the save is given up, so that an end at any point leaves a record that
+// the next Open completes to one whole state.
+void TQuickDatabase::RollBack(std::vector<PendingFile>& files) {
+  const bool anyReplaced =
+      std::any_of(files.begin(), files.end(), [](const PendingFile& f) { return f.replaced; });
+  if (!anyReplaced) {
+    for (PendingFile& f : files) {
+      if (!f.temporary.empty()) (void)::unlink(f.temporary.c_str());
+    }
+    if (files.size() > 1) (void)::unlink(SwitchFilePath().c_str());
+    return;
+  }
+  // Two files, the key file replaced and the value file not.
+  PendingFile& done = files[0];
+  PendingFile& pending = files[1];
+  // Without the previous content the save can only be completed: its record stays.
+  if (!done.previous) return;
+  Step();
+  const fs::path back = WriteTemporaryBeside(done.target, *done.previous, kStoreFileMode);
+  if (back.empty()) return;
+  Step();
+  if (!WriteSwitch(back, fs::path())) {
+    (void)::unlink(back.c_str());
+    return;
+  }
+  Step();
+  if (!RenameOver(back, done.target)) return;  // the record stays: the next Open puts it back
+  Step();
+  (void)::unlink(pending.temporary.c_str());
+  Step();
+  (void)::unlink(SwitchFilePath().c_str());
+  SyncFolder(done.target.parent_path());
 }
 
 }  // namespace qvn

@@ -13,9 +13,16 @@
 // The two files must always pair up line by line, or the next Open refuses
 // them. Therefore:
 //  - both files are written through temporary files in the same folder that are
-//    renamed over the targets only after every modified file was written; when
-//    a rename fails after another file was already replaced, that file gets its
-//    previous content back;
+//    renamed over the targets only after every modified file was written;
+//  - when both files change, the names of their temporary files are first
+//    recorded in "<DatabaseName>.~switch" (replaced in one step). A save that
+//    ends between the two renames (a crash, a killed process) leaves that
+//    record, and the next Open or save completes the renames first, so the
+//    store always reopens with the records of before or after a save, never
+//    with a mix; the record goes once both renames are done;
+//  - when a rename fails after the other file was already replaced, that file
+//    gets its previous content back through the same kind of switch; when even
+//    that fails, the record stays and the next Open completes the save;
 //  - a failed write is retried once after 1,500 ms (the wait is injectable);
 //    after a failure both lists count as modified, so the next save writes both
 //    files whole;
@@ -71,6 +78,9 @@ class TQuickDatabase {
   // DoProcessMessages is on.
   void SetPumpHook(PumpHook hook) { pump_ = std::move(hook); }
   void SetWaitFunction(WaitFunction wait) { wait_ = std::move(wait); }
+  // Called before each change a save makes on disk, so that tests can stop
+  // the process at every point of a save.
+  void SetSaveStepHook(std::function<void()> hook) { saveStep_ = std::move(hook); }
 
   bool Active() const { return active_; }
   std::size_t Count() const { return keys_.size(); }
@@ -79,6 +89,8 @@ class TQuickDatabase {
   // + ".key" / ".dat".
   std::filesystem::path KeyFilePath() const;
   std::filesystem::path DataFilePath() const;
+  // The record of an unfinished switch of both files: base + ".~switch".
+  std::filesystem::path SwitchFilePath() const;
 
   // Creates the folder when missing, opens and reads both files. True when the
   // store is open with both files read; false leaves it closed, except with an
@@ -105,7 +117,15 @@ class TQuickDatabase {
     int record = 0;
   };
 
+  struct PendingFile;
   [[nodiscard]] bool LoadFiles();
+  // Completes the renames of a switch that a save left unfinished; true when
+  // none is left.
+  [[nodiscard]] bool FinishSwitch();
+  [[nodiscard]] bool WriteSwitch(const std::filesystem::path& keyTemporary,
+                                 const std::filesystem::path& dataTemporary);
+  void RollBack(std::vector<PendingFile>& files);
+  void Step() const;
   void BuildIndex();
   void SortIndex();
   void ClearMemory();
@@ -119,6 +139,7 @@ class TQuickDatabase {
   bool doProcessMessages_ = false;
   PumpHook pump_;
   WaitFunction wait_;
+  std::function<void()> saveStep_;
 
   std::vector<std::string> keys_;
   std::vector<std::string> values_;

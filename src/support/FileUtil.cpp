@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -260,6 +261,16 @@ bool WriteFileBytes(std::string_view path, std::string_view bytes) {
   struct stat st{};
   const mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644;
   return ReplaceFileAtomically(target, bytes, mode);
+}
+
+bool FileExists(std::string_view path) {
+  struct stat st{};
+  return !path.empty() && ::lstat(std::string(path).c_str(), &st) == 0;
+}
+
+bool RemoveFile(std::string_view path) {
+  const std::string file(path);
+  return !file.empty() && (std::remove(file.c_str()) == 0 || errno == ENOENT);
 }
 
 }  // namespace qvn

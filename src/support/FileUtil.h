@@ -16,6 +16,11 @@ namespace qvn {
 // already under that name is removed first (a link is not followed), and a
 // file that could not be made anew does not count.
 [[nodiscard]] bool CreateProbeFile(std::string_view path, bool deleteAfterwards);
+// True when an entry of any kind exists under the path (a link is not followed).
+[[nodiscard]] bool FileExists(std::string_view path);
+// Removes the file, link (never its target) or empty folder; true when
+// nothing is left under the name, also when there was nothing.
+bool RemoveFile(std::string_view path);
 // A file or folder is read-only when its owner may not write it; this gives
 // the owner write permission back. Links are left alone.
 void ClearReadOnly(std::string_view path);

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <optional>
+#include <unordered_set>
 
 #include "base/CaseFold.h"
 #include "base/Lines.h"
@@ -123,6 +124,11 @@ std::vector<std::string> IniFile::KeyNames(std::string_view section) const {
 }
 
 bool IniFile::EraseSection(std::string_view path, std::string_view section) {
+  return EraseSections(path, {std::string(section)});
+}
+
+bool IniFile::EraseSections(std::string_view path, const std::vector<std::string>& sections) {
+  if (sections.empty()) return true;
   const std::string file(path);
   struct stat st{};
   if (::stat(file.c_str(), &st) != 0) return true;  // no file, no section
@@ -131,11 +137,13 @@ bool IniFile::EraseSection(std::string_view path, std::string_view section) {
   // Never rewrite from a partial read: that would lose the rest of the file.
   if (bytes.size() != static_cast<uint64_t>(st.st_size)) return false;
 
-  const std::string wanted = FoldCase(Trim(section));
+  std::unordered_set<std::string> wanted;
+  for (const std::string& section : sections) wanted.insert(FoldCase(Trim(section)));
   std::string kept;
+  kept.reserve(bytes.size());
   bool skipping = false, removed = false;
   ForEachLine(bytes, [&](std::string_view line) {
-    if (const auto header = HeaderName(line)) skipping = FoldCase(Cp1252ToUtf8(*header)) == wanted;
+    if (const auto header = HeaderName(line)) skipping = wanted.count(FoldCase(Cp1252ToUtf8(*header))) > 0;
     if (skipping) {
       removed = true;
       return;

@@ -47,6 +47,9 @@ class IniFile {
   // the file or the section never existed); false when the file cannot be
   // read whole (or is larger than kMaxBytes) or cannot be rewritten.
   [[nodiscard]] static bool EraseSection(std::string_view path, std::string_view section);
+  // EraseSection for every listed section at once: the file is read and
+  // rewritten once (not at all when none of them is there).
+  [[nodiscard]] static bool EraseSections(std::string_view path, const std::vector<std::string>& sections);
 
  private:
   struct Entry {

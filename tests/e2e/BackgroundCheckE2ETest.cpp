@@ -4,10 +4,13 @@
 // folders, and an update server on 127.0.0.1.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 #include <filesystem>
 #include <map>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "e2e/ProgramRun.h"
 #include "main/FakeUpdateServer.h"
@@ -259,6 +262,39 @@ TEST_F(BackgroundRun, ASecondInstanceBringsTheFirstForwardAndTouchesNothing) {
   EXPECT_TRUE(server.Requests().empty());
   EXPECT_FALSE(fs::exists(root / "appdata" / "KALVORN"));
   EXPECT_FALSE(registry.ReadText(kSettingsKey, "Client").has_value());
+}
+
+TEST_F(BackgroundRun, TwoChecksStartedTogetherRunOnce) {
+  Install(kProductA);
+  ASSERT_TRUE(core.WriteBool("", setting::kCheckMessages, false));
+  // A slow server: the check that runs waits at its first request until the
+  // other start has ended, so that both are alive at the same time.
+  server.Hold("/client.ini");
+  for (int trial = 0; trial < 25; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    const int before = server.CountRequests("/client.ini");
+    std::vector<pid_t> pids = test::StartTogether(2, {(program / "qvnus").string(), "/C"}, env);
+    ASSERT_EQ(pids.size(), 2u);
+    // Wait until one start has ended, or both checks asked the server.
+    std::optional<int> firstExit;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!firstExit && server.CountRequests("/client.ini") - before < 2 &&
+           std::chrono::steady_clock::now() < deadline) {
+      for (std::size_t i = 0; i < pids.size() && !firstExit; ++i) {
+        int status = 0;
+        if (::waitpid(pids[i], &status, WNOHANG) == pids[i]) {
+          firstExit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+          pids.erase(pids.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));  // polling step
+    }
+    server.ReleaseHeld();
+    for (pid_t pid : pids) EXPECT_EQ(test::WaitForExit(pid), 0);
+    server.Hold("/client.ini");
+    EXPECT_EQ(firstExit, 0);
+    ASSERT_EQ(server.CountRequests("/client.ini") - before, 1) << "both starts ran a check";
+  }
 }
 
 TEST_F(BackgroundRun, DamagedServerFilesAndStoreEndTheRunCleanly) {

@@ -1,10 +1,13 @@
 #pragma once
 // Runs a built program as a child process with an environment of its own and
 // waits for it with a bound (a program that does not end is killed).
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -16,20 +19,9 @@
 
 namespace qvn::test {
 
-// Exit code, or nullopt when the program did not end within the bound or
-// could not be started.
-inline std::optional<int> RunProgram(const std::vector<std::string>& argv,
-                                     const std::map<std::string, std::string>& env,
-                                     std::chrono::seconds bound = std::chrono::seconds(60)) {
-  std::vector<std::string> envText;
-  for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
-  std::vector<char*> args, envp;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  for (auto& e : envText) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return std::nullopt;
+// Exit code of a started child, or nullopt when it did not end within the
+// bound (it is then killed) or ended by a signal.
+inline std::optional<int> WaitForExit(pid_t pid, std::chrono::seconds bound = std::chrono::seconds(60)) {
   const auto deadline = std::chrono::steady_clock::now() + bound;
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {
@@ -42,6 +34,58 @@ inline std::optional<int> RunProgram(const std::vector<std::string>& argv,
   }
   if (!WIFEXITED(status)) return std::nullopt;
   return WEXITSTATUS(status);
+}
+
+// The argument and environment arrays of one program run.
+struct ProgramArgs {
+  ProgramArgs(const std::vector<std::string>& argv, const std::map<std::string, std::string>& env) {
+    for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
+    for (const auto& a : argv) argText.push_back(a);
+    for (auto& a : argText) args.push_back(a.data());
+    args.push_back(nullptr);
+    for (auto& e : envText) envp.push_back(e.data());
+    envp.push_back(nullptr);
+  }
+  std::vector<std::string> argText, envText;
+  std::vector<char*> args, envp;
+};
+
+// Exit code, or nullopt when the program did not end within the bound or
+// could not be started.
+inline std::optional<int> RunProgram(const std::vector<std::string>& argv,
+                                     const std::map<std::string, std::string>& env,
+                                     std::chrono::seconds bound = std::chrono::seconds(60)) {
+  ProgramArgs a(argv, env);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, a.args[0], nullptr, nullptr, a.args.data(), a.envp.data()) != 0) return std::nullopt;
+  return WaitForExit(pid, bound);
+}
+
+// Starts `count` runs of one program at the same moment: each child waits on
+// a pipe until every child is forked and the pipe is closed, then executes
+// the program. Gives the children's ids (fewer when a fork failed).
+inline std::vector<pid_t> StartTogether(int count, const std::vector<std::string>& argv,
+                                        const std::map<std::string, std::string>& env) {
+  ProgramArgs a(argv, env);
+  int gate[2];
+  std::vector<pid_t> pids;
+  if (::pipe2(gate, O_CLOEXEC) != 0) return pids;
+  for (int i = 0; i < count; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      // Only async-signal-safe calls until the program runs.
+      ::close(gate[1]);
+      char byte;
+      while (::read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::execve(a.args[0], a.args.data(), a.envp.data());
+      ::_exit(127);
+    }
+    if (pid > 0) pids.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);  // every child reads the end of the pipe now
+  return pids;
 }
 
 // Waits until the file exists and holds a complete last line (a program

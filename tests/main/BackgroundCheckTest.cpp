@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "main/SessionFixture.h"
+#include "main/SilentClientUi.h"
 #include "main/Startup.h"
 
 namespace qvn {
@@ -83,6 +84,20 @@ TEST(BackgroundGate, MaintenanceRequestsTheEnd) {
   f.S().endRequested = false;
   EXPECT_TRUE(RunServiceStateGate(f.S()));
   EXPECT_FALSE(f.S().endRequested);
+
+  // The port of the real background run shows nothing; the end request is
+  // all it keeps.
+  SilentClientUi silent;
+  ClientSession quiet(ClientComponents{silent, f.registry, f.core, *f.qdbm, f.zip, f.umd, f.web, f.locale},
+                      f.S().services, f.S().places);
+  quiet.backgroundMode = true;
+  quiet.dataDir = f.DataDir();
+  std::filesystem::create_directories(quiet.dataDir);
+  f.server.Put("client.ini", "[Info]\r\nServiceDisabled=1\r\n");
+  EXPECT_FALSE(silent.EndRequested());
+  EXPECT_FALSE(RunServiceStateGate(quiet));
+  EXPECT_TRUE(quiet.endRequested);
+  EXPECT_TRUE(silent.EndRequested());
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 #include <stdlib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -43,12 +45,17 @@ class TempFolder {
 
 // Serves `files` (path without the leading "/" -> body) on 127.0.0.1; anything
 // else answers 404 with a short error page. Every request target is logged.
+// Requests for held paths are logged at once but answered only after
+// ReleaseHeld() (a slow server whose clients are all seen waiting).
 class FakeUpdateServer {
  public:
   FakeUpdateServer() {
     server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
-      std::lock_guard lock(mutex_);
+      std::unique_lock lock(mutex_);
       requests_.push_back(req.target.empty() ? req.path : req.target);
+      if (held_.count(req.path) > 0) {
+        released_cv_.wait_for(lock, std::chrono::seconds(60), [this] { return released_; });
+      }
       auto it = files_.find(req.path.substr(1));
       if (it == files_.end()) {
         res.status = 404;
@@ -64,6 +71,7 @@ class FakeUpdateServer {
     }
   }
   ~FakeUpdateServer() {
+    ReleaseHeld();
     server_.stop();
     if (thread_.joinable()) thread_.join();
   }
@@ -80,6 +88,20 @@ class FakeUpdateServer {
   void Remove(const std::string& path) {
     std::lock_guard lock(mutex_);
     files_.erase(path);
+  }
+  // Requests for this path (with its leading "/") wait from now on until
+  // ReleaseHeld() (at most a minute).
+  void Hold(const std::string& path) {
+    std::lock_guard lock(mutex_);
+    held_.insert(path);
+    released_ = false;
+  }
+  void ReleaseHeld() {
+    {
+      std::lock_guard lock(mutex_);
+      released_ = true;
+    }
+    released_cv_.notify_all();
   }
   std::vector<std::string> Requests() const {
     std::lock_guard lock(mutex_);
@@ -99,6 +121,9 @@ class FakeUpdateServer {
   mutable std::mutex mutex_;
   std::map<std::string, std::string> files_;
   std::vector<std::string> requests_;
+  std::set<std::string> held_;
+  bool released_ = true;
+  std::condition_variable released_cv_;
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {

@@ -48,6 +48,18 @@ TEST_F(HistoryTest, EqualLinesAreAddedOnceWithoutRegardToCase) {
   EXPECT_EQ(lines.size(), 3u);
 }
 
+TEST_F(HistoryTest, ControlCharactersInAFieldNeverShiftTheOthers) {
+  // Server texts may hold the separator or other control characters (a line
+  // break would also split the history file's line).
+  const std::string line = HistoryLine(kApp1, "AAAA0001", "\x01KALVORN\x01® Al\tpha\r\n\x1f", "01.02.2026");
+  EXPECT_EQ(HistoryRowOf(line), (HistoryRow{"KALVORN® Alpha", "#AAAA0001", "01.02.2026",
+                                            std::string(kApp1) + "/AAAA0001"}));
+  EXPECT_EQ(SplitFields(LogLine("T\x01itel", "AAAA0001", "5D8673C5", "Be\x01\x01schreibung\x7f",
+                                "http://x.invalid/\x01", "a.dll;\x02")),
+            (std::vector<std::string>{"Titel", "AAAA0001", "5D8673C5", "Beschreibung\x7f",
+                                      "http://x.invalid/", "a.dll;"}));
+}
+
 struct LogCase {
   const char* name;
   std::string content;  // Windows-1252 bytes of the log file; empty: no file

@@ -4,6 +4,8 @@
 #include "main/MessageList.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 
@@ -209,6 +211,76 @@ TEST_F(MessageList, ListIsDownloadedOnceAndAnOlderCopyStandsInForAFailedFetch) {
   RefreshMessages(f.S(), true);
   EXPECT_TRUE(f.S().messagesFetched);
   EXPECT_EQ(Identifiers(), (std::vector<std::string>{"A"}));
+}
+
+// Counts the times a file in the folder is replaced by a rename (the way
+// every rewrite of the message list copy ends), from now on.
+class RenameCounter {
+ public:
+  explicit RenameCounter(const std::string& folder) : fd_(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {
+    // The kernel merges an event into an equal one queued right before it;
+    // the creation of each temporary file keeps the renames apart.
+    if (fd_ >= 0) ::inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO | IN_CREATE);
+  }
+  ~RenameCounter() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool Ok() const { return fd_ >= 0; }
+  // Renames onto this name since the last call.
+  int Take(const std::string& name) {
+    int n = 0;
+    alignas(inotify_event) char buffer[64 * 1024];
+    ssize_t got;
+    while ((got = ::read(fd_, buffer, sizeof buffer)) > 0) {
+      for (char* p = buffer; p < buffer + got;) {
+        const auto* e = reinterpret_cast<const inotify_event*>(p);
+        if ((e->mask & IN_MOVED_TO) != 0 && e->len > 0 && name == e->name) ++n;
+        p += sizeof(inotify_event) + e->len;
+      }
+    }
+    return n;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST_F(MessageList, DroppedSectionsLeaveTheCopyInOneRewrite) {
+  Start(RunMode::Interactive);
+  // 3,000 messages, of which all but every tenth are dropped: for nobody
+  // ("To" 2), deleted, or restricted to another computer.
+  std::string list;
+  std::vector<std::string> kept;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string id = "M" + std::to_string(i);
+    if (i % 10 == 0) {
+      list += Section(id, 0, 0, "Date=40544\r\n");
+      kept.push_back(id);
+    } else {
+      list += Section(id, i == 1 || i % 10 == 3 ? 0 : 2, i % 10 == 3 ? 3 : 0);
+    }
+  }
+  ASSERT_GE(f.S().qdbm.WriteValue("M1", "d"), 0);
+  f.server.Put(kListPath, list);
+  RenameCounter renames(f.Places().tempFolder);
+  ASSERT_TRUE(renames.Ok());
+
+  RefreshMessages(f.S(), true);
+
+  // One rename brings the download, one more the copy without the dropped sections.
+  EXPECT_EQ(renames.Take("qvnm.dat"), 2);
+  EXPECT_EQ(CopySections(), kept);
+  std::string keptText;
+  for (const std::string& id : kept) keptText += Section(id, 0, 0, "Date=40544\r\n");
+  EXPECT_TRUE(ReadFile(f.S().messageListCopy) == keptText) << "the kept sections, byte for byte";
+  std::reverse(kept.begin(), kept.end());
+  EXPECT_EQ(Identifiers(), kept);
+  EXPECT_EQ(f.ui.messageRows.back().subject, "Betreff M0");
+
+  // Nothing dropped: the copy is not rewritten at all.
+  RefreshMessages(f.S(), false);
+  EXPECT_EQ(renames.Take("qvnm.dat"), 0);
+  EXPECT_EQ(Identifiers(), kept);
 }
 
 TEST_F(MessageList, IdentifiersLeadingOutsideAFolderAreSkipped) {

@@ -1,7 +1,7 @@
 #pragma once
 // A ClientUi for tests: records every call in order (as readable lines in
 // `log`) and keeps the latest rows, counters and button states. It can be told
-// to request cancel after the Nth Pump() or when a status text appears.
+// to request cancel when a status text appears, and runs a hook on each Pump().
 #include <array>
 #include <fstream>
 #include <iterator>
@@ -67,7 +67,6 @@ class RecordingClientUi : public ClientUi {
 
   // Cancel scripting.
   bool cancel = false;
-  std::optional<int> cancelAfterPumps;         // cancel once Pump() ran this often
   std::optional<std::string> cancelOnStatus;   // cancel when a status starts with this
 
   void ShowStatus(const std::string& text) override {
@@ -94,7 +93,6 @@ class RecordingClientUi : public ClientUi {
   }
   void Pump() override {
     ++pumps;
-    if (cancelAfterPumps && pumps >= *cancelAfterPumps) cancel = true;
     if (onPump) {
       auto hook = onPump;  // the hook may clear or replace itself
       hook();

@@ -77,6 +77,56 @@ TEST_F(ServiceState, OutdatedModulesAreFetchedWithOneNotice) {
   EXPECT_TRUE(f.ui.sounds.empty());
 }
 
+TEST_F(ServiceState, APackageThatCouldNotBeStoredIsAFailedDownload) {
+  // The client update folder cannot take files: the fetch works, the file is not there.
+  std::filesystem::remove_all(f.S().clientUpdateDir);
+  test::WriteFile(f.S().clientUpdateDir.substr(0, f.S().clientUpdateDir.size() - 1), "not a folder");
+  f.server.Put("client.ini", "[Modules]\r\nqvntmd=2.0\r\n");
+  f.server.Put("qvntmd.zip", "package-tmd");
+  EXPECT_EQ(RunStartupTick(f.S()), StartupTickOutcome::Work);
+  EXPECT_EQ(f.server.CountRequests("/qvntmd.zip"), 1);
+  EXPECT_EQ(f.ui.versionLabels.back(), "Fehler beim Download: qvntmd");
+  EXPECT_TRUE(f.started.empty());
+  EXPECT_FALSE(f.ui.closeRequested);
+}
+
+TEST_F(ServiceState, TheSameOutdatedModulesAreHandedOverOnlyOnce) {
+  // The server names a version that its package never delivers.
+  f.server.Put("client.ini", "[Modules]\r\nqvnus=1.0.0\r\nqvntmd=2.0\r\nlibqvnres.so=2.0\r\n");
+  for (const char* m : {"qvntmd", "libqvnres.so"}) f.server.Put(std::string(m) + ".zip", m);
+  const auto nextStart = [this] {
+    f.Rebuild();
+    ASSERT_EQ(RunMainWindowSetup(f.S(), RunMode::Interactive), SetupOutcome::HandOver);
+  };
+  EXPECT_EQ(RunStartupTick(f.S()), StartupTickOutcome::UpdaterStarted);
+  ASSERT_EQ(f.started.size(), 1u);
+
+  // The service updater ran, yet the modules are as outdated as before: this
+  // start goes on normally, without the notice and without fetching again.
+  nextStart();
+  EXPECT_EQ(RunStartupTick(f.S()), StartupTickOutcome::Work);
+  EXPECT_TRUE(f.started.empty());
+  EXPECT_TRUE(f.ui.messageBoxes.empty());
+  EXPECT_EQ(f.server.CountRequests("/qvntmd.zip"), 1);
+  EXPECT_EQ(f.ui.ButtonState(Button::Updates), true);
+
+  // A new version on the server is handed over again, once.
+  f.server.Put("client.ini", "[Modules]\r\nqvntmd=2.1\r\nlibqvnres.so=2.0\r\n");
+  nextStart();
+  EXPECT_EQ(RunStartupTick(f.S()), StartupTickOutcome::UpdaterStarted);
+  nextStart();
+  EXPECT_EQ(RunStartupTick(f.S()), StartupTickOutcome::Work);
+
+  // Once the modules are current, a later outdated state is handed over anew.
+  f.fileVersions[f.Places().programFolder + "qvntmd"] = "2.1";
+  f.fileVersions[f.Places().programFolder + "libqvnres.so"] = "2.0";
+  nextStart();
+  EXPECT_EQ(RunStartupTick(f.S()), StartupTickOutcome::Work);
+  f.fileVersions[f.Places().programFolder + "qvntmd"] = "1.0";
+  nextStart();
+  EXPECT_EQ(RunStartupTick(f.S()), StartupTickOutcome::UpdaterStarted);
+}
+
 TEST_F(ServiceState, AModuleNameLeadingOutsideFailsLikeADownloadAndTheOthersAreStillTried) {
   f.server.Put("client.ini", "[Modules]\r\n../outside=2.0\r\nsub/qvnus=2.0\r\nqvntmd=2.0\r\n");
   f.server.Put("qvntmd.zip", "package-tmd");

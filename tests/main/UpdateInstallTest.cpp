@@ -125,6 +125,25 @@ TEST_F(UpdateInstallTest, InstallsRecordsAndReportsEverySelectedUpdate) {
   EXPECT_EQ(ui.details[0].sizeLine.rfind("Installationsdatum: " + today + " ", 0), 0u);
 }
 
+TEST_F(UpdateInstallTest, ASeparatorInTheServerTitleLeavesTheHistoryColumnsInPlace) {
+  PublishUpdate(kApp1, "AAAA0002", "Al\x01pha\x01\x1f", "alpha.dll", "alpha library v2");
+  RefreshAndInstall();
+  ASSERT_TRUE(Recorded(kApp1));
+
+  RefreshUpdateCatalog(*session);
+  const std::string today = platform::FormatDateTime("dd.MM.yyyy", Now());
+  ASSERT_EQ(ui.historyRows.size(), 1u);
+  EXPECT_EQ(ui.historyRows[0], (HistoryRow{"KALVORN® Alpha", "#AAAA0002", today,
+                                           std::string(kApp1) + "/AAAA0002"}));
+  lvHistoryDblClick(*session, ui.historyRows[0]);
+  ASSERT_EQ(ui.details.size(), 1u);
+  EXPECT_EQ(ui.details[0].title, "KALVORN® Alpha");
+  EXPECT_EQ(ui.details[0].updateId, "AAAA0002");
+  EXPECT_EQ(ui.details[0].description, "Neu in Alpha");
+  EXPECT_EQ(ui.details[0].link, "http://example.invalid/AAAA0002");
+  EXPECT_EQ(ui.details[0].sizeLine.rfind("Installationsdatum: " + today + " ", 0), 0u);
+}
+
 TEST_F(UpdateInstallTest, OnlyDifferingModulesAreFetchedAndUnneededUpdatesStillRecorded) {
   // BuildLayout: alpha.exe has the expected version, alpha.dll not; BinaryLayout
   // names a file that is current. Current files in sub-folders (either

@@ -1,12 +1,17 @@
 #include "messages/QuickDatabase.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -371,6 +376,153 @@ TEST_F(QuickDatabaseTest, RetryAfterWaitSucceeds) {
   EXPECT_EQ(waits_.size(), 1u);
   EXPECT_EQ(Read(KeyFile()), "m1\r\nm2\r\n");
   EXPECT_EQ(Read(DatFile()), "r\r\nd\r\n");
+}
+
+// A process that ends at any point of a save (killed, power lost) leaves a
+// store that reopens with the records of before or of after that save.
+using Records = std::map<std::string, std::string>;
+
+struct CrashCase {
+  const char* name;
+  Records before;
+  std::function<void(TQuickDatabase&)> save;
+  Records after;
+};
+
+void PrintTo(const CrashCase& c, std::ostream* os) { *os << c.name; }
+
+class QuickDatabaseReopenTest : public QuickDatabaseTest {
+ protected:
+  // Opens a fresh store on the files; nothing when it stays closed.
+  std::optional<Records> Reopen() {
+    TQuickDatabase db;
+    Configure(db);
+    if (!db.Open()) return std::nullopt;
+    Records records;
+    for (const char* key : {"A", "B", "C", "D"}) {
+      const std::string value = db.ReadValue(key);
+      if (!value.empty()) records[key] = value;
+    }
+    if (records.size() != db.Count()) return std::nullopt;  // a record no key names
+    return records;
+  }
+
+  void Prepare(const Records& records) {
+    for (const auto& e : fs::directory_iterator(dir_)) fs::remove_all(e.path());
+    TQuickDatabase db;
+    Configure(db);
+    ASSERT_TRUE(db.Open());
+    for (const auto& [key, value] : records) ASSERT_GE(db.WriteValue(key, value), 0);
+    db.Close();
+  }
+};
+
+class QuickDatabaseCrashTest : public QuickDatabaseReopenTest, public ::testing::WithParamInterface<CrashCase> {};
+
+TEST_P(QuickDatabaseCrashTest, ReopensWithTheRecordsOfBeforeOrAfterTheSave) {
+  const CrashCase& c = GetParam();
+  int befores = 0, afters = 0;
+  for (int stopAt = 1;; ++stopAt) {
+    SCOPED_TRACE("stopped before step " + std::to_string(stopAt));
+    Prepare(c.before);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      TQuickDatabase db;
+      Configure(db);
+      int steps = 0;
+      db.SetSaveStepHook([&] {
+        if (++steps == stopAt) ::raise(SIGKILL);
+      });
+      if (!db.Open()) ::_exit(2);
+      c.save(db);
+      ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status);
+    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+
+    const std::optional<Records> found = Reopen();
+    ASSERT_TRUE(found.has_value()) << "the store stays closed";
+    ASSERT_TRUE(*found == c.before || *found == c.after) << "records of two saves mixed";
+    (*found == c.after ? afters : befores)++;
+    if (!killed) {
+      EXPECT_EQ(*found, c.after);
+      break;
+    }
+    // The reopened store takes writes again, and keeps them.
+    {
+      TQuickDatabase db;
+      Configure(db);
+      ASSERT_TRUE(db.Open());
+      ASSERT_GE(db.WriteValue("D", "r"), 0);
+    }
+    std::optional<Records> later = Reopen();
+    ASSERT_TRUE(later.has_value());
+    EXPECT_EQ((*later)["D"], "r");
+  }
+  EXPECT_GT(befores, 0);
+  EXPECT_GT(afters, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, QuickDatabaseCrashTest,
+    ::testing::Values(
+        CrashCase{"NewKey", {{"A", "r"}, {"B", "d"}}, [](TQuickDatabase& db) { (void)db.WriteValue("C", "r"); },
+                  {{"A", "r"}, {"B", "d"}, {"C", "r"}}},
+        CrashCase{"ChangedValue", {{"A", "r"}, {"B", "d"}}, [](TQuickDatabase& db) { (void)db.WriteValue("a", "d"); },
+                  {{"A", "d"}, {"B", "d"}}},
+        CrashCase{"ClearAll", {{"A", "r"}, {"B", "d"}}, [](TQuickDatabase& db) { db.ClearAll(); }, {}},
+        CrashCase{"FirstRecord", {}, [](TQuickDatabase& db) { (void)db.WriteValue("A", "r"); }, {{"A", "r"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The value file cannot be replaced, so the save puts the key file back; the
+// process ends at each step of that roll-back (the obstacle gone again).
+TEST_F(QuickDatabaseReopenTest, ARollBackEndedHalfwayReopensWithOneWholeState) {
+  const Records before{{"A", "r"}, {"B", "d"}};
+  const Records after{{"A", "r"}, {"B", "d"}, {"C", "r"}};
+  const fs::path aside = dir_ / "aside";
+  for (int stopAt = 8;; ++stopAt) {
+    SCOPED_TRACE("stopped before step " + std::to_string(stopAt));
+    Prepare(before);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      const auto clear = [&] {
+        fs::remove(DatFile());
+        fs::rename(aside, DatFile());
+      };
+      TQuickDatabase db;
+      Configure(db);
+      db.SetWaitFunction([](std::chrono::milliseconds) {});
+      int steps = 0;
+      db.SetSaveStepHook([&] {
+        if (++steps == 7) {  // before the value file is replaced: a folder in its way
+          fs::rename(DatFile(), aside);
+          fs::create_directory(DatFile());
+        } else if (steps == stopAt) {
+          clear();
+          ::raise(SIGKILL);
+        }
+      });
+      if (!db.Open()) ::_exit(2);
+      (void)db.WriteValue("C", "r");
+      clear();
+      ::_exit(steps >= 8 ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    const bool killed = WIFSIGNALED(status);
+    ASSERT_TRUE(killed || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+    const std::optional<Records> found = Reopen();
+    ASSERT_TRUE(found.has_value()) << "the store stays closed";
+    ASSERT_TRUE(*found == before || *found == after) << "records of two saves mixed";
+    if (!killed) {
+      EXPECT_EQ(*found, before);  // the roll-back completed
+      break;
+    }
+  }
 }
 
 }  // namespace

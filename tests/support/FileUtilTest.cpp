@@ -184,6 +184,25 @@ TEST(FileUtil, DeleteTreeNeverDeletesThroughALink) {
   EXPECT_TRUE(Exists(foreign));
 }
 
+TEST(FileUtil, RemoveFileTakesALinkItselfAndNeverAFullFolder) {
+  test::ScratchFolder dir;
+  const std::string target = dir.Write("target", "kept");
+  const std::string link = dir / "link";
+  ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+  const std::string dangling = dir / "dangling";
+  ASSERT_EQ(::symlink((dir / "none").c_str(), dangling.c_str()), 0);
+  EXPECT_TRUE(FileExists(dangling));  // a link counts, wherever it points
+  EXPECT_TRUE(RemoveFile(link));
+  EXPECT_FALSE(FileExists(link));
+  EXPECT_TRUE(FileExists(target));
+  EXPECT_TRUE(RemoveFile(dir / "none"));  // nothing there: nothing left
+  fs::create_directories(dir / "full/sub");
+  EXPECT_FALSE(RemoveFile(dir / "full"));
+  EXPECT_TRUE(RemoveFile(dir / "full/sub"));
+  EXPECT_FALSE(FileExists(dir / "full/sub"));
+  EXPECT_FALSE(FileExists(""));
+}
+
 TEST(FileUtil, SaveLinesWritesWindows1252WithCrLf) {
   test::ScratchFolder dir;
   const std::string file = dir / "lines.txt";
