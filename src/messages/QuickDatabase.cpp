@@ -130,17 +130,20 @@ std::string FoldCase(std::string_view key) {
   return out;
 }
 
-// The store's files are read only when they are regular files, so that a FIFO
-// or device under their name cannot stall a load.
+// The store's files are read only when they are regular files of at most
+// kMaxStateFileBytes, so that a FIFO or device under their name cannot stall a load.
 ReadStatus ReadStoreFile(const fs::path& path, std::string& bytes) {
-  return ReadWholeFile(path, bytes, UINT64_MAX, /*regularOnly=*/true);
+  return ReadWholeFile(path, bytes);
 }
 
 // The new files of a save are readable by everyone, like the ones they replace.
 constexpr mode_t kStoreFileMode = 0644;
 
+// The folder is flushed after the rename, so the new entry survives a crash.
 bool RenameOver(const fs::path& from, const fs::path& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  (void)SyncFolder(to.parent_path());
+  return true;
 }
 
 // One file of a save: its new content, its previous content (to put back when
