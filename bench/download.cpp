@@ -1,11 +1,15 @@
 // A 512 MiB download over loopback through TUrlMonDownload, with a progress
 // handler that pumps as the main window's does, against the curl command line
-// fetching the same URL into a file in the same folder. Prints the throughput
-// of each and their ratio (target: at least 0.9 of curl's).
+// fetching the same URL into a file in the same folder. TUrlMonDownload
+// flushes its file to disk before it reports success, so curl's file is
+// flushed too (fsync, timed with curl) to compare like with like. Prints the
+// throughput of each and their ratio (target: at least 0.9 of curl's).
+#include <fcntl.h>
 #include <httplib.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -43,7 +47,12 @@ bool RunCurl(const std::string& url, const std::filesystem::path& file) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  const int fd = ::open(out.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool flushed = ::fsync(fd) == 0;
+  ::close(fd);
+  return flushed;
 }
 
 bool WholeFile(const std::filesystem::path& file) {
@@ -107,7 +116,7 @@ int main() {
   std::printf("bench_download: %.0f MiB over loopback, best of %d rounds\n", mib, kRounds);
   std::printf("  TUrlMonDownload, pumping handler: %.3f s  %7.1f MiB/s  (%zu pumps)\n", ours,
               mib / ours, pumps);
-  std::printf("  curl command line:                %.3f s  %7.1f MiB/s\n", peer, mib / peer);
+  std::printf("  curl command line, then fsync:    %.3f s  %7.1f MiB/s\n", peer, mib / peer);
   std::printf("  throughput ratio TUrlMonDownload/curl: %.2f (target >= 0.90)\n", peer / ours);
   return 0;
 }

@@ -1,5 +1,7 @@
-// Extraction of a large deflated module package, plain and AES-256, against
-// `7z x` of the same file in the same run. Prints the time ratio (target: within
+// Extraction of a large deflated module package, plain and AES-256, and of an
+// AES-256 package of half random, half zero data (7z -mx=1: the zero half
+// inflates fast, so the member's CRC weighs more), against `7z x` of the same
+// file in the same run. Prints the time ratio (target: within
 // 1.2 of 7z) and the peak memory of both on a large and a small package (target:
 // independent of the package size).
 //   bench_extract [PACKAGE_MIB]     default 256
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -60,6 +63,28 @@ void WriteMember(const fs::path& path, uint64_t size) {
     }
     const uint64_t n = std::min<uint64_t>(block.size(), size - done);
     out.write(block.data(), static_cast<std::streamsize>(n));
+    done += n;
+  }
+}
+
+// Blocks of noise and of zero bytes in turn: half random, half zero.
+void WriteHalfZeroMember(const fs::path& path, uint64_t size) {
+  std::ofstream out(path, std::ios::binary);
+  std::vector<char> noise(1 << 20);
+  const std::vector<char> zeros(1 << 20, 0);
+  uint64_t x = 0x2545F4914F6CDD1Dull;
+  for (uint64_t done = 0, block = 0; done < size; ++block) {
+    if (block % 2 == 0) {
+      for (size_t i = 0; i < noise.size(); i += 8) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        std::memcpy(&noise[i], &x, 8);
+      }
+    }
+    const std::vector<char>& data = block % 2 == 0 ? noise : zeros;
+    const uint64_t n = std::min<uint64_t>(data.size(), size - done);
+    out.write(data.data(), static_cast<std::streamsize>(n));
     done += n;
   }
 }
@@ -151,7 +176,9 @@ int main(int argc, char** argv) {
   const uint64_t smallBytes = smallMiB * 1024 * 1024 * 100 / kDeflatedPercent;
   fs::create_directories(work / "big");
   fs::create_directories(work / "small");
+  fs::create_directories(work / "halfzero");
   WriteMember(work / "big" / "module.bin", memberBytes);
+  WriteHalfZeroMember(work / "halfzero" / "module.bin", packageMiB * 1024 * 1024);
   WriteMember(work / "small" / "module.bin", smallBytes);
   struct Package {
     const char* label;
@@ -163,20 +190,25 @@ int main(int argc, char** argv) {
       Shell("cd " + w + "/big && 7z a -tzip -mm=Deflate -mx=1 -mem=AES256 '-p" + kPassword + "' " + w +
             "/aes.upd module.bin") &&
       Shell("cd " + w + "/small && 7z a -tzip -mm=Deflate -mx=1 -mem=AES256 '-p" + kPassword + "' " + w +
-            "/small.upd module.bin");
+            "/small.upd module.bin") &&
+      Shell("cd " + w + "/halfzero && 7z a -tzip -mem=AES256 -mx=1 '-p" + kPassword + "' " + w +
+            "/halfzero.upd module.bin");
   fs::remove_all(work / "big");
   fs::remove_all(work / "small");
+  fs::remove_all(work / "halfzero");
   if (!made) {
     std::fprintf(stderr, "could not make the packages with 7z\n");
     fs::remove_all(work);
     return 1;
   }
 
-  std::printf("extraction of a deflated package (member %.0f MiB) vs 7z x, best of 3\n",
-              memberBytes / 1048576.0);
+  std::printf("extraction of a deflated package (member %.0f MiB; half zero: %.0f MiB) vs 7z x, best of 3\n",
+              memberBytes / 1048576.0, static_cast<double>(packageMiB));
   std::printf("%-18s %9s %8s %8s %13s %10s %10s %13s\n", "package", "size MiB", "qvn s", "7z x s",
               "ratio qvn/7z", "qvn cpu s", "7z cpu s", "cpu ratio");
-  const Package packages[] = {{"plain deflate", work / "plain.upd"}, {"AES-256 deflate", work / "aes.upd"}};
+  const Package packages[] = {{"plain deflate", work / "plain.upd"},
+                              {"AES-256 deflate", work / "aes.upd"},
+                              {"AES-256 half zero", work / "halfzero.upd"}};
   long oursBigRss = 0, sevenBigRss = 0;
   for (const Package& p : packages) {
     const auto [ours, seven] = Measure(p.path, work, 3);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "base/TempName.h"
@@ -47,16 +48,21 @@ bool ReadAll(int fd, std::string& out, uint64_t maxBytes) {
 }
 
 ReadStatus ReadWholeFile(const std::filesystem::path& path, std::string& out, uint64_t maxBytes,
-                         bool regularOnly) {
+                         OverCap overCap) {
   out.clear();
-  const int flags = O_RDONLY | O_CLOEXEC | (regularOnly ? O_NOCTTY | O_NONBLOCK : 0);
-  const UniqueFd fd(::open(path.c_str(), flags));
-  if (!fd.valid()) return errno == ENOENT ? ReadStatus::Missing : ReadStatus::Failed;
-  if (regularOnly) {
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Failed;
+  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (!fd.valid()) return errno == ENOENT || errno == ENOTDIR ? ReadStatus::Missing : ReadStatus::Failed;
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadStatus::Failed;
+  // One byte past the cap tells a file that is too long, whatever its size
+  // says (files of /proc report 0).
+  const uint64_t want = overCap == OverCap::Fail && maxBytes < UINT64_MAX ? maxBytes + 1 : maxBytes;
+  if (!ReadAll(fd.get(), out, want)) return ReadStatus::Failed;
+  if (out.size() > maxBytes) {
+    out.clear();
+    return ReadStatus::Failed;
   }
-  return ReadAll(fd.get(), out, maxBytes) ? ReadStatus::Ok : ReadStatus::Failed;
+  return ReadStatus::Ok;
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -80,33 +86,94 @@ std::filesystem::path FolderOf(const std::filesystem::path& file) {
 
 }  // namespace
 
-void SyncFolder(const std::filesystem::path& folder) {
-  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (fd.valid()) ::fsync(fd.get());
+mode_t ProcessUmask() {
+  std::string status;
+  if (ReadWholeFile("/proc/self/status", status, 1 << 20, OverCap::Truncate) == ReadStatus::Ok) {
+    const std::size_t at = status.find("\nUmask:");
+    if (at != std::string::npos) {
+      char* end = nullptr;
+      const unsigned long mask = std::strtoul(status.c_str() + at + 7, &end, 8);
+      if (end != status.c_str() + at + 7 && mask <= 0777) return static_cast<mode_t>(mask);
+    }
+  }
+  return 022;
 }
 
-std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes,
-                                           mode_t mode) {
+namespace {
+
+bool SyncFolderFd(int folderFd) {
+  return ::fsync(folderFd) == 0 || errno == EINVAL || errno == EROFS;
+}
+
+bool FlushAndClose(UniqueFd& file) {
+  const bool flushed = ::fsync(file.get()) == 0;
+  return file.Close() && flushed;
+}
+
+}  // namespace
+
+bool SyncFolder(const std::filesystem::path& folder) {
+  const UniqueFd fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.valid() && SyncFolderFd(fd.get());
+}
+
+bool CommitReplacement(UniqueFd& file, int folderFd, const std::string& tempName,
+                       const std::string& targetName) {
+  if (!file.valid() || !FlushAndClose(file)) return false;
+  if (::renameat(folderFd, tempName.c_str(), folderFd, targetName.c_str()) != 0) return false;
+  return SyncFolderFd(folderFd);
+}
+
+bool CommitReplacement(UniqueFd& file, const std::filesystem::path& temp,
+                       const std::filesystem::path& target) {
+  const UniqueFd folder(::open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.valid()) return false;
+  if (!file.valid() || !FlushAndClose(file)) return false;
+  if (::rename(temp.c_str(), target.c_str()) != 0) return false;
+  return SyncFolderFd(folder.get());
+}
+
+namespace {
+
+// Creates a new temporary ".<name>.<random>.tmp" beside target (exclusively) and writes bytes with
+// the permission bits mode into it; the file stays open in fd. An empty path
+// when a step failed (nothing is left).
+std::filesystem::path WriteNewBeside(const std::filesystem::path& target, std::string_view bytes,
+                                     mode_t mode, UniqueFd& fd) {
   const std::string prefix = (target.parent_path() / ("." + target.filename().string() + ".")).string();
   std::string name;
-  UniqueFd fd = CreateTemporaryFile(AT_FDCWD, prefix, 0600, name);
+  fd = CreateTemporaryFile(AT_FDCWD, prefix, 0600, name);
   if (!fd.valid()) return {};
-  const bool written = WriteAll(fd.get(), bytes) && ::fchmod(fd.get(), mode) == 0 && ::fsync(fd.get()) == 0;
-  if (!fd.Close() || !written) {
+  if (!WriteAll(fd.get(), bytes) || ::fchmod(fd.get(), mode) != 0) {
+    fd.reset();
     ::unlink(name.c_str());
     return {};
   }
   return name;
 }
 
+}  // namespace
+
+std::filesystem::path WriteTemporaryBeside(const std::filesystem::path& target, std::string_view bytes,
+                                           mode_t mode) {
+  UniqueFd fd;
+  const std::filesystem::path temp = WriteNewBeside(target, bytes, mode, fd);
+  if (temp.empty()) return {};
+  if (!FlushAndClose(fd)) {
+    ::unlink(temp.c_str());
+    return {};
+  }
+  return temp;
+}
+
 bool ReplaceFileAtomically(const std::filesystem::path& target, std::string_view bytes, mode_t mode) {
-  const std::filesystem::path temp = WriteTemporaryBeside(target, bytes, mode);
+  UniqueFd fd;
+  const std::filesystem::path temp = WriteNewBeside(target, bytes, mode, fd);
   if (temp.empty()) return false;
-  if (::rename(temp.c_str(), target.c_str()) != 0) {
+  if (!CommitReplacement(fd, temp, target)) {
     ::unlink(temp.c_str());
     return false;
   }
-  SyncFolder(FolderOf(target));
   return true;
 }
 

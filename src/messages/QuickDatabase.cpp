@@ -97,17 +97,20 @@ std::vector<std::string> DecodeFile(std::string_view bytes, TQDBEncoding e) {
   return SplitLines(DecodeText(bytes, e));
 }
 
-// The store's files are read only when they are regular files, so that a FIFO
-// or device under their name cannot stall a load.
+// The store's files are read only when they are regular files of at most
+// kMaxStateFileBytes, so that a FIFO or device under their name cannot stall a load.
 ReadStatus ReadStoreFile(const fs::path& path, std::string& bytes) {
-  return ReadWholeFile(path, bytes, UINT64_MAX, /*regularOnly=*/true);
+  return ReadWholeFile(path, bytes);
 }
 
 // The new files of a save are readable by everyone, like the ones they replace.
 constexpr mode_t kStoreFileMode = 0644;
 
+// The folder is flushed after the rename, so the new entry survives a crash.
 bool RenameOver(const fs::path& from, const fs::path& to) {
-  return ::rename(from.c_str(), to.c_str()) == 0;
+  if (::rename(from.c_str(), to.c_str()) != 0) return false;
+  (void)SyncFolder(to.parent_path());
+  return true;
 }
 
 constexpr std::string_view kSwitchSuffix = ".~switch";
@@ -316,7 +319,7 @@ bool TQuickDatabase::WriteSwitch(const fs::path& keyTemporary, const fs::path& d
 bool TQuickDatabase::FinishSwitch() {
   const fs::path record = SwitchFilePath();
   std::string text;
-  const ReadStatus status = ReadWholeFile(record, text, kMaxSwitchBytes, /*regularOnly=*/true);
+  const ReadStatus status = ReadWholeFile(record, text, kMaxSwitchBytes);
   if (status == ReadStatus::Missing) return true;
   if (status == ReadStatus::Failed) return false;
   const std::vector<std::string> names = SplitLines(text);

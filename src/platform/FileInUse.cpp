@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -32,22 +33,23 @@ bool MapsLineNames(const char* line, unsigned devMajor, unsigned devMinor, unsig
   return lineInode == inode && major == devMajor && minor == devMinor;
 }
 
-// Whether a running process of this user executes or maps the file. Processes
-// whose maps cannot be read (other users') are skipped.
-bool MappedByAProcess(const struct stat& file) {
-  std::unique_ptr<DIR, DirCloser> proc(::opendir("/proc"));
-  if (!proc) return false;
-  const unsigned devMajor = major(file.st_dev);
-  const unsigned devMinor = minor(file.st_dev);
-  const auto inode = static_cast<unsigned long long>(file.st_ino);
-  while (const dirent* entry = ::readdir(proc.get())) {
-    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
-    const std::string maps = std::string("/proc/") + entry->d_name + "/maps";
-    std::unique_ptr<std::FILE, FileCloser> in(std::fopen(maps.c_str(), "re"));
-    if (!in) continue;
-    char line[4096];
-    while (std::fgets(line, sizeof line, in.get()) != nullptr) {
-      if (MapsLineNames(line, devMajor, devMinor, inode)) return true;
+// Whether the process with this id executes or maps the file.
+bool ProcessUses(const char* pid, dev_t device, ino_t inode) {
+  const std::string base = std::string("/proc/") + pid;
+  struct stat exe {};
+  if (::stat((base + "/exe").c_str(), &exe) == 0 && exe.st_dev == device && exe.st_ino == inode) {
+    return true;
+  }
+  std::unique_ptr<std::FILE, FileCloser> in(std::fopen((base + "/maps").c_str(), "re"));
+  if (!in) return false;
+  const unsigned devMajor = major(device);
+  const unsigned devMinor = minor(device);
+  const auto wanted = static_cast<unsigned long long>(inode);
+  char line[4096];
+  while (std::fgets(line, sizeof line, in.get()) != nullptr) {
+    if (MapsLineNames(line, devMajor, devMinor, wanted)) return true;
+    // The rest of an overlong line (a long path) is no line of its own.
+    while (std::strchr(line, '\n') == nullptr && std::fgets(line, sizeof line, in.get()) != nullptr) {
     }
   }
   return false;
@@ -64,10 +66,20 @@ bool OpensForWriting(const std::filesystem::path& file) {
 
 }  // namespace
 
+bool MappedByAProcess(dev_t device, ino_t inode) {
+  std::unique_ptr<DIR, DirCloser> proc(::opendir("/proc"));
+  if (!proc) return false;
+  while (const dirent* entry = ::readdir(proc.get())) {
+    if (entry->d_name[0] < '0' || entry->d_name[0] > '9') continue;
+    if (ProcessUses(entry->d_name, device, inode)) return true;
+  }
+  return false;
+}
+
 bool FileInUse(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) != 0) return false;
-  if (S_ISREG(st.st_mode) && MappedByAProcess(st)) return true;
+  if (S_ISREG(st.st_mode) && MappedByAProcess(st.st_dev, st.st_ino)) return true;
 
   // Made writable for the moment, as the test needs write access, and restored.
   const mode_t mode = st.st_mode & 07777;

@@ -30,6 +30,11 @@ constexpr std::string_view kHiveName = "HKEY_CURRENT_USER.reg";
 constexpr std::string_view kHeader = "Windows Registry Editor Version 5.00";
 constexpr std::string_view kRoot = "HKEY_CURRENT_USER";
 constexpr std::size_t kHexLineWidth = 76;
+// Deepest key path: a deeper one is refused as a name and, in the file, makes
+// the hive corrupt. It bounds the recursion of saving and destroying keys.
+constexpr std::size_t kMaxKeyDepth = 512;
+// Largest hive file read; a longer one counts as unreadable.
+constexpr uint64_t kMaxHiveBytes = kMaxStateFileBytes;
 
 // ------------------------------------------------------------------ locking
 
@@ -66,8 +71,8 @@ bool HasLineBreakOrNul(std::string_view text) {
 }
 
 // Splits a key path into its names; leading and trailing backslashes are
-// ignored, "" is the hive root. nullopt for an empty name inside the path or a
-// name holding a line break or NUL.
+// ignored, "" is the hive root. nullopt for an empty name inside the path, a
+// name holding a line break or NUL, or more than kMaxKeyDepth names.
 std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path) {
   while (!path.empty() && path.front() == '\\') path.remove_prefix(1);
   while (!path.empty() && path.back() == '\\') path.remove_suffix(1);
@@ -78,7 +83,7 @@ std::optional<std::vector<std::string>> SplitKeyPath(std::string_view path) {
   for (;;) {
     const std::size_t end = path.find('\\', start);
     const std::string_view name = path.substr(start, end - start);
-    if (name.empty()) return std::nullopt;
+    if (name.empty() || names.size() == kMaxKeyDepth) return std::nullopt;
     names.emplace_back(name);
     if (end == std::string_view::npos) return names;
     start = end + 1;
@@ -384,13 +389,14 @@ class HiveParser {
 
 fs::path LockFileOf(const fs::path& hive) { return fs::path(hive.string() + ".lock"); }
 
-// Moves an unreadable hive aside as "<hive>.corrupt-<unix time>[-n]".
-void KeepAside(const fs::path& hive) {
+// Moves an unreadable hive aside as "<hive>.corrupt-<unix time>[-n]"; false
+// when it could not be moved (it is then still in place).
+[[nodiscard]] bool KeepAside(const fs::path& hive) {
   const std::string base = hive.string() + ".corrupt-" + std::to_string(std::time(nullptr));
   std::string target = base;
   std::error_code ec;
   for (int n = 1; fs::exists(target, ec); ++n) target = base + "-" + std::to_string(n);
-  ::rename(hive.c_str(), target.c_str());
+  return ::rename(hive.c_str(), target.c_str()) == 0;
 }
 
 enum class LoadState { Ok, Corrupt, Failed };
@@ -398,7 +404,7 @@ enum class LoadState { Ok, Corrupt, Failed };
 LoadState LoadHive(const fs::path& hive, Key& root) {
   root = Key{};
   std::string content;
-  switch (ReadWholeFile(hive, content)) {
+  switch (ReadWholeFile(hive, content, kMaxHiveBytes)) {
     case ReadStatus::Missing:
       return LoadState::Ok;
     case ReadStatus::Failed:
@@ -422,7 +428,8 @@ Key Snapshot(const fs::path& folder, const fs::path& hive) {
     if (LoadHive(hive, root) != LoadState::Corrupt) return root;
   }
   HiveLock lock(LockFileOf(hive), true);
-  if (LoadHive(hive, root) == LoadState::Corrupt) KeepAside(hive);
+  // A hive that cannot be moved aside reads as empty; writes refuse it.
+  if (LoadHive(hive, root) == LoadState::Corrupt) (void)KeepAside(hive);
   return root;
 }
 
@@ -440,7 +447,9 @@ bool Modify(const fs::path& folder, const fs::path& hive, const std::function<Ch
     case LoadState::Failed:
       return false;  // never replace a hive that could not be read
     case LoadState::Corrupt:
-      KeepAside(hive);
+      // Saved over only once it is kept aside: the corrupt hive may still
+      // hold what its owner wants back.
+      if (!KeepAside(hive)) return false;
       break;
     case LoadState::Ok:
       break;

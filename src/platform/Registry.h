@@ -8,7 +8,11 @@
 // reads take a shared lock and always see the file's latest state, so several
 // Registry objects (and processes) on one folder see each other's writes.
 // A hive that cannot be parsed is moved aside as
-// "HKEY_CURRENT_USER.reg.corrupt-<unix time>" and the registry starts empty.
+// "HKEY_CURRENT_USER.reg.corrupt-<unix time>" and the registry starts empty;
+// while it cannot be moved aside, it reads as empty and every write fails.
+// A hive that is not a regular file or is over 64 MiB cannot be read: it reads
+// as empty and is never replaced. Key paths are at most 512 names deep (as on
+// Windows); a deeper path is refused, and a hive holding one is corrupt.
 // Key and value names must not contain CR, LF or NUL, texts not NUL (such
 // writes give false); key paths must not have empty components.
 #include <cstdint>

@@ -45,6 +45,12 @@ constexpr CrcTables MakeTables() {
 
 constexpr CrcTables kTables = MakeTables();
 
+}  // namespace
+
+constinit const std::array<uint32_t, 256> kCrcByteTable = kTables[0];
+
+namespace {
+
 uint64_t LoadLittleEndian64(const unsigned char* p) {
   uint64_t v = 0;
   std::memcpy(&v, p, sizeof v);

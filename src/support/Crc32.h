@@ -6,6 +6,7 @@
 //
 // Files are read in fixed-size blocks, so memory use does not grow with the
 // file size. Another program may hold the file open for reading or writing.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -20,6 +21,16 @@ inline constexpr uint32_t kCrcInitialRegister = 0xFFFFFFFFu;
 // Folds count bytes into a running register. No initial value and no final
 // complement of its own: start with kCrcInitialRegister and complement at the end.
 void CrcUpdate(const void* bytes, std::size_t count, uint32_t& crcRegister);
+
+// The byte table of CrcUpdate: entry i is the register after folding byte i
+// into a zero register.
+extern const std::array<uint32_t, 256> kCrcByteTable;
+
+// One byte folded into a running register, for code that mixes the CRC step
+// with other work per byte (the PKWARE cipher's keys).
+[[nodiscard]] inline uint32_t CrcUpdateByte(uint32_t crcRegister, unsigned char byte) {
+  return kCrcByteTable[(crcRegister ^ byte) & 0xFFu] ^ (crcRegister >> 8);
+}
 
 // The finished CRC-32 of a byte string ("123456789" gives 0xCBF43926).
 [[nodiscard]] uint32_t CrcOfBytes(std::string_view bytes);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 
 #include "base/TempName.h"
 
@@ -36,8 +37,13 @@ bool ReplacingFileSink::Add(const char* data, std::size_t len) {
 
 bool ReplacingFileSink::Commit() {
   if (!fd_.valid() || failed_ || committed_) return false;
-  if (!fd_.Close()) return false;
-  if (std::rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  // Flushed before and after the rename: a package that counts as downloaded
+  // is on disk whole.
+  if (!CommitReplacement(fd_, temp_, target_)) {
+    std::error_code ec;
+    committed_ = !std::filesystem::exists(temp_, ec) && !ec;
+    return false;
+  }
   committed_ = true;
   return true;
 }

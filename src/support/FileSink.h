@@ -20,7 +20,8 @@ class ReplacingFileSink : public DownloadSink {
 
   [[nodiscard]] bool Ok() const { return fd_.valid(); }
   [[nodiscard]] bool Add(const char* data, std::size_t len) override;
-  // Flushes, closes and renames the temporary file over the target.
+  // Flushes, closes and renames the temporary file over the target, then
+  // flushes the folder.
   [[nodiscard]] bool Commit();
   std::uint64_t Written() const { return written_; }
 

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "base/Lines.h"
 #include "base/PosixFile.h"
@@ -93,29 +94,59 @@ void AddOwnerRights(const std::string& path, mode_t rights) {
   if ((st.st_mode & rights) != rights) ::chmod(path.c_str(), (st.st_mode | rights) & 07777);
 }
 
-// Collects the tree below folder: files (links included) and sub-folders,
-// each parent before its children. Folders get owner access on the way so
-// that a read-only or locked folder can still be listed and emptied.
-void CollectTree(const std::string& folder, std::vector<std::string>& files,
-                 std::vector<std::string>& folders) {
-  AddOwnerRights(folder, S_IRWXU);
-  DirHandle dir = OpenDir(folder);
-  if (!dir) return;
-  std::vector<std::string> subs;
+// Gives the folder open as fd owner access, so that a read-only or locked
+// folder can still be listed and emptied.
+void AddOwnerAccess(int fd) {
+  struct stat st{};
+  if (::fstat(fd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU) {
+    (void)::fchmod(fd, (st.st_mode | S_IRWXU) & 07777);
+  }
+}
+
+// The names in the folder open as fd, "." and ".." left out.
+std::optional<std::vector<std::string>> NamesIn(int fd) {
+  const int copy = ::dup(fd);
+  if (copy < 0) return std::nullopt;
+  DirHandle dir(::fdopendir(copy), ::closedir);
+  if (!dir) {
+    ::close(copy);
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
   while (const dirent* e = ::readdir(dir.get())) {
-    if (IsDotOrDotDot(e->d_name)) continue;
-    const std::string path = Join(folder, e->d_name);
-    if (IsRealDirectory(path)) {
-      subs.push_back(path);
-    } else {
-      files.push_back(path);
+    if (!IsDotOrDotDot(e->d_name)) names.emplace_back(e->d_name);
+  }
+  return names;
+}
+
+// Deletes everything in the folder open as fd. Every step goes through the
+// folder's descriptor and no link is ever followed: a sub-folder that is
+// swapped for a link while the tree is walked cannot lead outside it. False
+// at the first entry that cannot be removed.
+bool EmptyFolderAt(int fd) {
+  AddOwnerAccess(fd);
+  const auto names = NamesIn(fd);
+  if (!names) return false;
+  for (const std::string& name : *names) {
+    struct stat st{};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT) continue;
+      return false;
     }
+    if (S_ISDIR(st.st_mode)) {
+      const UniqueFd sub(
+          ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+      if (sub.valid()) {
+        if (!EmptyFolderAt(sub.get())) return false;
+        if (::unlinkat(fd, name.c_str(), AT_REMOVEDIR) != 0) return false;
+        continue;
+      }
+      // No longer a folder (swapped for a link or a file): removed as an entry.
+      if (errno != ELOOP && errno != ENOTDIR) return false;
+    }
+    if (::unlinkat(fd, name.c_str(), 0) != 0 && errno != ENOENT) return false;
   }
-  dir.reset();
-  for (const std::string& sub : subs) {
-    folders.push_back(sub);
-    CollectTree(sub, files, folders);
-  }
+  return true;
 }
 
 bool NamesTheRoot(const std::string& stripped) {
@@ -135,6 +166,7 @@ std::string FolderOf(std::string_view path) {
 }  // namespace
 
 bool EnsureDirectory(std::string_view folder) {
+  if (folder.empty()) return false;  // no folder named, not the root
   const std::string path = StripTrailingBackslashes(folder);
   if (path.empty()) return IsDirectory("/");
   if (IsDirectory(path)) return true;
@@ -211,14 +243,9 @@ bool DeleteTree(std::string_view folder, bool removeFolder) {
   }
   if (!S_ISDIR(st.st_mode)) return true;
 
-  std::vector<std::string> files, folders;
-  CollectTree(root, files, folders);
-  for (const std::string& file : files) {
-    ClearReadOnly(file);
-    if (::unlink(file.c_str()) != 0) return false;
-  }
-  for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
-    if (::rmdir(it->c_str()) != 0) return false;
+  {
+    const UniqueFd fd(::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    if (!fd.valid() || !EmptyFolderAt(fd.get())) return false;
   }
   if (removeFolder) {
     ClearReadOnly(root);
@@ -230,10 +257,12 @@ bool DeleteTree(std::string_view folder, bool removeFolder) {
 bool LoadLines(std::vector<std::string>& lines, std::string_view path) {
   lines.clear();
   const std::string file(path);
-  UniqueFd fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
-  if (!fd.valid()) return errno == ENOENT || errno == ENOTDIR;
   std::string bytes;
-  if (!ReadAll(fd.get(), bytes)) return false;
+  switch (ReadWholeFile(file, bytes)) {
+    case ReadStatus::Missing: return true;
+    case ReadStatus::Failed: return false;
+    case ReadStatus::Ok: break;
+  }
   lines = SplitLines(Cp1252ToUtf8(bytes));
   return true;
 }
@@ -249,8 +278,11 @@ bool SaveLines(const std::vector<std::string>& lines, std::string_view path) {
 
 std::string ReadFileBytes(std::string_view path, int64_t maxBytes) {
   std::string bytes;
-  const uint64_t limit = maxBytes < 0 ? UINT64_MAX : static_cast<uint64_t>(maxBytes);
-  if (ReadWholeFile(std::string(path), bytes, limit) != ReadStatus::Ok) return {};
+  // Without a maximum the whole file counts, up to the cap of local files.
+  const ReadStatus status =
+      maxBytes < 0 ? ReadWholeFile(std::string(path), bytes)
+                   : ReadWholeFile(std::string(path), bytes, static_cast<uint64_t>(maxBytes), OverCap::Truncate);
+  if (status != ReadStatus::Ok) return {};
   return bytes;
 }
 

@@ -9,6 +9,7 @@
 namespace qvn {
 
 // True when the folder exists or could be made with all its missing parents.
+// The empty path names no folder and gives false.
 [[nodiscard]] bool EnsureDirectory(std::string_view folder);
 // Makes sure the file's folder exists, creates an empty file there (replacing
 // one) and tells whether it exists; when it does and deleteAfterwards is set,
@@ -40,17 +41,21 @@ void ListFoldersRecursive(std::string_view folder, std::vector<std::string>& lis
 // when removeFolder is set. Read-only files and folders are deleted too.
 // Paths of 3 characters or less and any path that names the root give false
 // without deleting anything; a missing folder gives true; the first entry
-// that cannot be removed ends it with false.
+// that cannot be removed ends it with false. The tree is walked through folder
+// descriptors without following links, so nothing outside it is touched even
+// when a sub-folder is swapped for a link meanwhile.
 [[nodiscard]] bool DeleteTree(std::string_view folder, bool removeFolder);
 
 // Reads a Windows-1252 text file as UTF-8 lines split at CR LF, CR or LF. A
-// missing file gives true and no lines; a read error gives false.
+// missing file gives true and no lines; a read error gives false, and so does
+// anything but a regular file or a file over kMaxStateFileBytes.
 [[nodiscard]] bool LoadLines(std::vector<std::string>& lines, std::string_view path);
 // Writes the lines in Windows-1252, each ended by CR LF, replacing the file
 // through a temporary file in the same folder.
 [[nodiscard]] bool SaveLines(const std::vector<std::string>& lines, std::string_view path);
-// The first min(maxBytes, size) bytes of the file (negative: all); empty when
-// the file is missing or cannot be read.
+// The first min(maxBytes, size) bytes of the file (negative: all of it, when
+// it is at most kMaxStateFileBytes long); empty when the file is missing,
+// cannot be read or is not a regular file.
 std::string ReadFileBytes(std::string_view path, int64_t maxBytes = -1);
 // Creates or replaces the file with these bytes, through a temporary file.
 [[nodiscard]] bool WriteFileBytes(std::string_view path, std::string_view bytes);

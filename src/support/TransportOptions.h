@@ -18,6 +18,16 @@ struct TransportOptions {
   // A transfer that receives no byte for this long is aborted: a server that
   // stops answering cannot hang the client. Checked about once a second.
   std::chrono::milliseconds stallTimeout{30000};
+  // A fetch that keeps its body in memory (WebGetText and the functions built
+  // on it) fails once it has run this long in all, however the bytes still
+  // trickle in: a server that sends a byte now and then cannot hold it.
+  std::chrono::milliseconds fetchDeadline{600000};
+  // A download (TUrlMonDownload) must receive at least minDownloadRate bytes
+  // a second on average over each rateWindow (counted from its start), else
+  // it fails. The defaults let a large package come over a slow line and give
+  // up on a trickle within the window. 0 in either turns the check off.
+  std::uint64_t minDownloadRate = 1024;
+  std::chrono::milliseconds rateWindow{120000};
   // Largest body kept in memory by a fetch; a larger body is a failure.
   std::size_t maxBodyBytes = std::size_t{64} << 20;
   // Largest file a download writes; its progress counts are 32-bit.

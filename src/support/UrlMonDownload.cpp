@@ -5,6 +5,7 @@
 
 #include "support/FileSink.h"
 #include "support/HttpSession.h"
+#include "support/TransferPace.h"
 
 namespace qvn {
 
@@ -27,7 +28,9 @@ bool TUrlMonDownload::Download() {
 
     ReplacingFileSink file(Filename);
     if (file.Ok()) {
-      const ProgressCheck check = [this](std::uint64_t received, std::uint64_t total) {
+      MinimumRate rate(options_.minDownloadRate, options_.rateWindow);
+      const ProgressCheck check = [this, &rate](std::uint64_t received, std::uint64_t total) {
+        if (!rate.Kept(received)) return false;
         if (total == 0 || !OnProgress) return true;
         const std::uint32_t progress = Clamp32(received);
         const std::uint32_t max = Clamp32(total);

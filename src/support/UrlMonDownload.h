@@ -33,7 +33,10 @@ class TUrlMonDownload {
   // Downloads URL into Filename. The file is written through a temporary file
   // in the same folder and renamed into place only when the whole body
   // arrived, so a failed or cancelled download leaves no partial file and an
-  // earlier file untouched. False on any failure, a cancel included. An
+  // earlier file untouched. A download slower on average than
+  // options.minDownloadRate over a window of options.rateWindow fails. The
+  // file is flushed to disk before Download reports success. False on any
+  // failure, a cancel included. An
   // exception thrown by a handler ends the download and, after OnFinish, goes
   // on to the caller.
   [[nodiscard]] bool Download();

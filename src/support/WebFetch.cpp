@@ -4,6 +4,7 @@
 
 #include "support/FileSink.h"
 #include "support/HttpSession.h"
+#include "support/TransferPace.h"
 
 namespace qvn {
 
@@ -53,8 +54,12 @@ bool WebFetch::WebGetText(std::string_view url, std::string& body, long long max
   body.clear();
   try {
     BodySink sink(body, maxLength, options_.maxBodyBytes, pump_);
+    const TransferDeadline deadline(options_.fetchDeadline);
+    const ProgressCheck withinDeadline = [&deadline](std::uint64_t, std::uint64_t) {
+      return !deadline.Passed();
+    };
     HttpSession session(options_);
-    const TransferStatus status = session.Get(url, sink);
+    const TransferStatus status = session.Get(url, sink, withinDeadline);
     return status == TransferStatus::Complete ||
            (status == TransferStatus::SinkStopped && sink.LimitReached());
   } catch (...) {

@@ -22,7 +22,8 @@ class WebFetch {
   // Fetches url; body receives the raw bytes of the response body, whatever the
   // status. maxLength -1: no limit; with maxLength >= 0 reading stops, with
   // success, once the body (grown in blocks of 1024 bytes) is longer than that.
-  // A body over options.maxBodyBytes is a failure.
+  // A body over options.maxBodyBytes is a failure, and so is a fetch still
+  // running after options.fetchDeadline.
   [[nodiscard]] bool WebGetText(std::string_view url, std::string& body,
                                 long long maxLength = -1) const;
 

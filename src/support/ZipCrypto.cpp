@@ -9,25 +9,9 @@
 #include <bit>
 #include <cstring>
 
+#include "support/Crc32.h"
+
 namespace qvn {
-
-namespace {
-
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
-  for (uint32_t n = 0; n < 256; ++n) {
-    uint32_t c = n;
-    for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
-  }
-  return table;
-}
-
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
-
-uint32_t CrcByte(uint32_t crc, unsigned char b) { return kCrcTable[(crc ^ b) & 0xFF] ^ (crc >> 8); }
-
-}  // namespace
 
 PkwareDecryptor::PkwareDecryptor(const std::string& password)
     : keys_{0x12345678u, 0x23456789u, 0x34567890u} {
@@ -35,9 +19,9 @@ PkwareDecryptor::PkwareDecryptor(const std::string& password)
 }
 
 void PkwareDecryptor::Update(unsigned char plain) {
-  keys_[0] = CrcByte(keys_[0], plain);
+  keys_[0] = CrcUpdateByte(keys_[0], plain);
   keys_[1] = (keys_[1] + (keys_[0] & 0xFF)) * 134775813u + 1;
-  keys_[2] = CrcByte(keys_[2], static_cast<unsigned char>(keys_[1] >> 24));
+  keys_[2] = CrcUpdateByte(keys_[2], static_cast<unsigned char>(keys_[1] >> 24));
 }
 
 void PkwareDecryptor::Decrypt(unsigned char* data, size_t length) {

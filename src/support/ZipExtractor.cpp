@@ -1,14 +1,15 @@
 #include "support/ZipExtractor.h"
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <ctime>
 #include <memory>
 #include <optional>
 
+#include "base/PosixFile.h"
 #include "base/TextCodec.h"
+#include "support/Crc32.h"
 #include "support/ZipCrypto.h"
 #include "support/ZipFormat.h"
 #include "support/ZipInflate.h"
@@ -69,12 +70,6 @@ std::optional<int64_t> DosTimeToUnix(uint16_t date, uint16_t time) {
   return static_cast<int64_t>(t);
 }
 
-mode_t CurrentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
-}
-
 // Member data: [start, start + size) of the archive, read in blocks.
 class DataReader {
  public:
@@ -107,9 +102,8 @@ struct MemberCipher {
 class MemberExtraction {
  public:
   MemberExtraction(const TZipExtractor& settings, const ZipArchiveFile& file,
-                   const ZipDestination& destination, const ZipEntry& entry, mode_t defaultMode)
-      : settings_(settings), file_(file), destination_(destination), entry_(entry),
-        defaultMode_(defaultMode) {}
+                   const ZipDestination& destination, const ZipEntry& entry, mode_t umask)
+      : settings_(settings), file_(file), destination_(destination), entry_(entry), umask_(umask) {}
 
   ZipMemberOutcome Run(const std::string& bare);
 
@@ -126,8 +120,8 @@ class MemberExtraction {
   const ZipArchiveFile& file_;
   const ZipDestination& destination_;
   const ZipEntry& entry_;
-  mode_t defaultMode_;
-  uint32_t crc_ = 0;
+  mode_t umask_;
+  uint32_t crc_ = kCrcInitialRegister;
 };
 
 std::optional<ZipMemberOutcome> MemberExtraction::OpenCipher(DataReader& reader,
@@ -179,7 +173,7 @@ ZipMemberOutcome MemberExtraction::Decode(DataReader& reader, MemberCipher& ciph
       oversize = true;
       return false;
     }
-    crc_ = static_cast<uint32_t>(::crc32(crc_, data, static_cast<uInt>(length)));
+    CrcUpdate(data, length, crc_);
     if (!temp.Write(data, length)) {
       writeFailed = true;
       return false;
@@ -221,25 +215,29 @@ ZipMemberOutcome MemberExtraction::Decode(DataReader& reader, MemberCipher& ciph
   // member is checked, also one whose stored CRC is 0: a zeroed CRC must not let
   // damaged data replace an installed file.
   const bool crcStored = !(entry_.aes && entry_.aesVersion == 2);
-  if (crcStored && crc_ != entry_.crc) return ZipMemberOutcome::CrcMismatch;
+  if (crcStored && ~crc_ != entry_.crc) return ZipMemberOutcome::CrcMismatch;
   return ZipMemberOutcome::Extracted;
 }
 
 mode_t MemberExtraction::FinalMode(std::optional<mode_t> existing) const {
-  mode_t mode = existing ? (*existing & 0777) : defaultMode_;
+  mode_t mode = existing ? (*existing & 0777) : (0666 & ~umask_);
   if (!settings_.RetainAttributes) return mode;
-  // Stored Unix permissions; set-id and sticky bits are never applied.
+  // Stored Unix permissions, less what the umask takes from new files: a
+  // package made under umask 000 must not install writable programs for
+  // everyone. Set-id, sticky and file type bits are never applied.
   if (const auto unixMode = entry_.UnixMode(); unixMode && (*unixMode & 0777)) {
-    mode = *unixMode & 0777;
+    mode = *unixMode & 0777 & ~umask_;
   }
   if (entry_.externalAttributes & 0x01) mode &= ~mode_t{0222};  // DOS read-only
   return mode;
 }
 
 ZipMemberOutcome MemberExtraction::Run(const std::string& bare) {
-  if (const auto unixMode = entry_.UnixMode(); unixMode && (*unixMode & S_IFMT) &&
-                                               (*unixMode & S_IFMT) != S_IFREG) {
-    return ZipMemberOutcome::SkippedName;  // folder, link or device entry
+  // Every member but a folder becomes a regular file with the stored content,
+  // whatever type its stored mode names (a pipe, a link, a device): the data
+  // is what the package delivers.
+  if (const auto unixMode = entry_.UnixMode(); unixMode && (*unixMode & S_IFMT) == S_IFDIR) {
+    return ZipMemberOutcome::SkippedName;
   }
   const uint64_t dataStart = ZipMemberDataOffset(file_, entry_);
   if (dataStart > file_.Size() || entry_.compressedSize > file_.Size() - dataStart) {
@@ -289,7 +287,7 @@ int TZipExtractor::Extract() {
   const ZipDirectory directory =
       ReadZipDirectory(file, IncompleteZipMode == TIncompleteZipMode::izAssumeMulti);
   const ZipDestination destination(DestDir);
-  const mode_t defaultMode = 0666 & ~CurrentUmask();
+  const mode_t umask = ProcessUmask();
   int count = 0;
   for (const ZipEntry& entry : directory.entries) {
     if (DoProcessMessages) Pump(OnProcessMessages);
@@ -303,7 +301,7 @@ int TZipExtractor::Extract() {
     } else if (!destination.IsOpen()) {
       result.outcome = ZipMemberOutcome::NotWritable;
     } else {
-      result.outcome = MemberExtraction(*this, file, destination, entry, defaultMode).Run(bare);
+      result.outcome = MemberExtraction(*this, file, destination, entry, umask).Run(bare);
     }
     if (result.outcome == ZipMemberOutcome::Extracted) ++count;
     results_.push_back(std::move(result));

@@ -5,8 +5,11 @@
 //
 // Every member is written to a temporary file in DestDir and renamed over its
 // target only after its CRC-32 (and, for AES, its authentication code) matched,
-// so a damaged package never destroys the installed file. Member names are
-// reduced to their bare file name; nothing is written through a symbolic link.
+// so a damaged package never destroys the installed file; it is flushed to disk
+// before and after the rename. Member names are reduced to their bare file
+// name; nothing is written through a symbolic link. Every member but a folder
+// becomes a regular file holding its data, whatever file type its stored mode
+// names.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -29,7 +32,7 @@ enum class TIncompleteZipMode {
 // What became of one member during the last Extract.
 enum class ZipMemberOutcome {
   Extracted,        // written completely and verified (counted)
-  SkippedName,      // directory entry, or empty, ".", ".." or unusable name
+  SkippedName,      // folder entry, or empty, ".", ".." or unusable name
   NotSelected,      // DoAll false and the name is not in FilesList
   WrongPassword,    // check byte or password verification value differ
   Unsupported,      // encryption scheme that this extractor cannot decode
@@ -62,7 +65,7 @@ class TZipExtractor {
   // DestDir under its bare file name. Only false is supported.
   bool RecreateDirs = false;
   bool ReplaceReadOnly = false;  // true: a read-only target is replaced too
-  bool RetainAttributes = true;  // apply the stored permissions / read-only bit
+  bool RetainAttributes = true;  // apply the stored permissions (less the umask) / read-only bit
   bool DoProcessMessages = true; // call the pump hook between members and blocks
   TIncompleteZipMode IncompleteZipMode = TIncompleteZipMode::izAssumeMulti;
   PumpHook OnProcessMessages;    // the window's "process pending messages"

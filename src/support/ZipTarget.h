@@ -39,9 +39,6 @@ class ZipDestination {
   UniqueFd fd_;
 };
 
-// True when some process executes or maps the file (device, inode).
-bool FileMappedByProcess(dev_t device, ino_t inode);
-
 // Names of the temporary files begin with this; members with such a name are
 // refused, so that a package cannot pose as a leftover temporary file.
 inline constexpr const char* kZipTempPrefix = ".~qvnzip-";
@@ -60,8 +57,8 @@ class ZipTempFile {
   // Permission bits and modification time (seconds since 1970), applied before
   // the rename.
   void SetModeAndTime(mode_t mode, std::optional<int64_t> modTime);
-  // Closes the file and renames it over `name`; false (and the temporary file
-  // deleted) when that fails.
+  // Flushes and closes the file, renames it over `name` and flushes the
+  // folder; false (and the temporary file deleted) when that fails.
   [[nodiscard]] bool CommitAs(const std::string& name);
 
  private:

@@ -231,6 +231,61 @@ TEST_F(RegistryTest, CorruptHiveFoundByAWriteIsKeptAsideToo) {
   EXPECT_EQ(kept, 1);
 }
 
+// A corrupt hive that cannot be moved aside (here the kept-aside name would be
+// longer than a path may be, while the hive and its temporary file fit) is
+// never written over: writes fail until it can be kept.
+TEST_F(RegistryTest, CorruptHiveThatCannotBeKeptAsideIsNeverOverwritten) {
+  fs::path folder = dir_;
+  while (folder.string().size() < 4060) {
+    const std::size_t room = 4060 - folder.string().size() - 1;
+    folder /= std::string(std::min<std::size_t>(room, 200), 'd');
+  }
+  ASSERT_EQ(folder.string().size(), 4060u);
+  fs::create_directories(folder);
+  Registry registry(folder);
+  WriteFile(registry.HiveFile(), "garbage");
+
+  EXPECT_FALSE(registry.KeyExists("A"));
+  EXPECT_FALSE(registry.WriteText("A", "v", "fresh"));
+  EXPECT_FALSE(registry.CreateKey("A"));
+  EXPECT_EQ(ReadFile(registry.HiveFile()), "garbage");
+  EXPECT_EQ(FolderEntries(folder),
+            (std::vector<std::string>{"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
+}
+
+// Key paths are at most 512 names deep. A hive holding one far deeper (a few
+// hundred thousand levels in under a megabyte) is corrupt: it is kept aside
+// instead of being built, saved and destroyed by recursion.
+TEST_F(RegistryTest, KeyPathsDeeperThan512NamesAreRefused) {
+  auto path = [](std::size_t depth) {
+    std::string key = "k";
+    for (std::size_t i = 1; i < depth; ++i) key += "\\k";
+    return key;
+  };
+  ASSERT_TRUE(registry_.CreateKey(path(512)));
+  EXPECT_TRUE(Registry(registry_.Folder()).KeyExists(path(512)));
+  EXPECT_FALSE(registry_.CreateKey(path(513)));
+  EXPECT_FALSE(registry_.WriteText(path(513), "v", "x"));
+  EXPECT_FALSE(registry_.KeyExists(path(513)));
+
+  std::string deep = "Windows Registry Editor Version 5.00\n\n[HKEY_CURRENT_USER";
+  for (int i = 0; i < 300000; ++i) deep += "\\a";
+  deep += "]\n\"v\"=\"1\"\n";
+  ASSERT_LT(deep.size(), 1u << 20);
+  WriteFile(registry_.HiveFile(), deep);
+  EXPECT_FALSE(registry_.KeyExists("a"));
+  ASSERT_TRUE(registry_.WriteText("A", "v", "fresh"));
+  EXPECT_EQ(registry_.ReadText("A", "v"), "fresh");
+  int kept = 0;
+  for (const auto& entry : fs::directory_iterator(registry_.Folder())) {
+    if (entry.path().filename().string().find(".corrupt-") != std::string::npos) {
+      ++kept;
+      EXPECT_EQ(ReadFile(entry.path()), deep);
+    }
+  }
+  EXPECT_EQ(kept, 1);
+}
+
 TEST_F(RegistryTest, TwoObjectsOnOneFolderSeeEachOthersWrites) {
   Registry other(registry_.Folder());
   ASSERT_TRUE(registry_.WriteText("K", "a", "1"));

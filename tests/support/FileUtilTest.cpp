@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/FileCallWatch.h"
 #include "support/ScratchFolder.h"
 
 namespace qvn {
@@ -39,6 +40,10 @@ TEST(FileUtil, EnsureDirectoryMakesParentsAndReportsFailure) {
   const std::string file = dir.Write("plain", "x");
   EXPECT_FALSE(EnsureDirectory(file + "/sub/"));
   EXPECT_FALSE(EnsureDirectory(file));
+  // The empty path names no folder (it is not the root); slashes alone are the root.
+  EXPECT_FALSE(EnsureDirectory(""));
+  EXPECT_TRUE(EnsureDirectory("/"));
+  EXPECT_TRUE(EnsureDirectory("///"));
 }
 
 TEST(FileUtil, CreateProbeFileTellsWhetherAFolderIsWritable) {
@@ -201,6 +206,31 @@ TEST(FileUtil, RemoveFileTakesALinkItselfAndNeverAFullFolder) {
   EXPECT_TRUE(RemoveFile(dir / "full/sub"));
   EXPECT_FALSE(FileExists(dir / "full/sub"));
   EXPECT_FALSE(FileExists(""));
+}
+
+// A sub-folder swapped for a link to a foreign folder while the tree is being
+// deleted (here: as its first file goes) must not lead the deletion there.
+TEST(FileUtil, DeleteTreeStaysInsideWhenASubFolderBecomesALink) {
+  test::ScratchFolder dir;
+  test::ScratchFolder outside;
+  dir.Write("tree/first", "removed first");
+  dir.Write("tree/sub/module.bin", "inside");
+  dir.Write("tree/sub/deeper/data.bin", "inside");
+  const std::string foreignModule = outside.Write("module.bin", "foreign");
+  const std::string foreignData = outside.Write("deeper/data.bin", "foreign");
+  bool swapped = false;
+  const test::FileCallWatch watch([&](const std::string& removing) {
+    if (swapped || fs::path(removing).filename() != "first") return;
+    swapped = true;
+    std::error_code ec;  // the walk may have removed the sub-folder already
+    fs::rename(dir / "tree/sub", dir / "moved-away", ec);
+    fs::create_directory_symlink(outside.path(), dir / "tree/sub", ec);
+  });
+
+  (void)DeleteTree(dir / "tree", true);
+  EXPECT_TRUE(swapped);
+  EXPECT_EQ(test::Slurp(foreignModule), "foreign");
+  EXPECT_EQ(test::Slurp(foreignData), "foreign");
 }
 
 TEST(FileUtil, SaveLinesWritesWindows1252WithCrLf) {
