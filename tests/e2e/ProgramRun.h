@@ -1,6 +1,7 @@
 #pragma once
 // Runs a built program as a child process with an environment of its own and
 // waits for it with a bound (a program that does not end is killed).
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,10 +18,11 @@
 namespace qvn::test {
 
 // Exit code, or nullopt when the program did not end within the bound or
-// could not be started.
+// could not be started. With errorFile, standard error goes into that file.
 inline std::optional<int> RunProgram(const std::vector<std::string>& argv,
                                      const std::map<std::string, std::string>& env,
-                                     std::chrono::seconds bound = std::chrono::seconds(60)) {
+                                     std::chrono::seconds bound = std::chrono::seconds(60),
+                                     const std::filesystem::path& errorFile = {}) {
   std::vector<std::string> envText;
   for (const auto& [k, v] : env) envText.push_back(k + "=" + v);
   std::vector<char*> args, envp;
@@ -28,8 +30,15 @@ inline std::optional<int> RunProgram(const std::vector<std::string>& argv,
   args.push_back(nullptr);
   for (auto& e : envText) envp.push_back(e.data());
   envp.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errorFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t pid = -1;
-  if (posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), envp.data()) != 0) return std::nullopt;
+  const int spawned = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return std::nullopt;
   const auto deadline = std::chrono::steady_clock::now() + bound;
   int status = 0;
   while (::waitpid(pid, &status, WNOHANG) == 0) {

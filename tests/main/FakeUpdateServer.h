@@ -42,13 +42,15 @@ class TempFolder {
 };
 
 // Serves `files` (path without the leading "/" -> body) on 127.0.0.1; anything
-// else answers 404 with a short error page. Every request target is logged.
+// else answers 404 with a short error page. Every request target is logged
+// with the address it came from.
 class FakeUpdateServer {
  public:
   FakeUpdateServer() {
     server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
       std::lock_guard lock(mutex_);
       requests_.push_back(req.target.empty() ? req.path : req.target);
+      remotes_.push_back(req.remote_addr);
       auto it = files_.find(req.path.substr(1));
       if (it == files_.end()) {
         res.status = 404;
@@ -85,6 +87,11 @@ class FakeUpdateServer {
     std::lock_guard lock(mutex_);
     return requests_;
   }
+  // The address each request came from, in the order of Requests().
+  std::vector<std::string> RemoteAddresses() const {
+    std::lock_guard lock(mutex_);
+    return remotes_;
+  }
   // Requests whose target starts with the prefix ("/client.ini", "/alerts/").
   int CountRequests(const std::string& prefix) const {
     int n = 0;
@@ -99,6 +106,7 @@ class FakeUpdateServer {
   mutable std::mutex mutex_;
   std::map<std::string, std::string> files_;
   std::vector<std::string> requests_;
+  std::vector<std::string> remotes_;
 };
 
 inline void WriteFile(const std::string& path, const std::string& bytes) {
