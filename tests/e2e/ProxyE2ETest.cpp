@@ -153,11 +153,13 @@ class ProxyRun : public ::testing::Test {
     }
     for (const auto& entry : fs::recursive_directory_iterator(root / "tmp")) stored += entry.is_regular_file();
     EXPECT_EQ(stored, 0u);
+    EXPECT_TRUE(fs::is_empty(root / "desktop")) << "no checksum error report";
   }
 
   // Starts a squid below the test's folder; the test fails when it cannot run.
-  test::SquidProxy& StartSquid(SquidAuth auth, std::map<std::string, std::string> users = {}) {
-    squid.emplace(root / "squid", auth, std::move(users));
+  test::SquidProxy& StartSquid(SquidAuth auth, std::map<std::string, std::string> users = {},
+                               std::string signInPaths = {}) {
+    squid.emplace(root / "squid", auth, std::move(users), std::move(signInPaths));
     std::string why;
     EXPECT_TRUE(squid->Start(&why)) << "squid cannot run: " << why;
     return *squid;
@@ -222,6 +224,24 @@ TEST_F(ProxyRun, ClosedProxyPortIsSaidOnceAndNothingIsStored) {
   const std::string address = "http://127.0.0.1:" + std::to_string(test::FreeLoopbackPort());
   RunCheck(address);
   ExpectRefusalSaidOnce(address, "cannot be reached", "");
+}
+
+// A proxy that lets the catalog through but refuses the package: the download
+// fails as it would against an unreachable server, without a checksum report.
+TEST_F(ProxyRun, PackageRefusedByTheProxyIsAFailedDownloadNotABadChecksum) {
+  test::SquidProxy& proxy = StartSquid(SquidAuth::Basic, kAlice, "\\.upd$");
+  if (HasFailure()) return;
+  RunCheck("http://alice:Wrong-1@" + proxy.Address().substr(7));
+  proxy.Stop();
+
+  EXPECT_EQ(server.CountRequests("/" + std::string(kFolder) + "/" + kUpdate + "_update.ini"), 1);
+  EXPECT_EQ(server.CountRequests("/" + std::string(kFolder) + "/" + kUpdate + "_alpha.dll.upd"), 0);
+  EXPECT_FALSE(fs::exists(CachedPackage()));
+  EXPECT_TRUE(fs::is_empty(root / "desktop")) << "no checksum error report";
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+  EXPECT_NE(errors.find("proxy " + proxy.Address() + " "), std::string::npos) << errors;
+  EXPECT_NE(errors.find("refused the sign-in"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find("Wrong-1"), std::string::npos) << errors;
 }
 
 // The administrator's setting wins over the system's settings; its password,

@@ -77,9 +77,11 @@ class SquidProxy {
   static constexpr const char* kHelpers = "/usr/lib/squid/";
   static constexpr const char* kHtpasswd = "/usr/bin/htpasswd";
 
-  // users: name -> password for Basic and Digest.
-  SquidProxy(std::filesystem::path folder, SquidAuth auth, std::map<std::string, std::string> users = {})
-      : folder_(std::move(folder)), auth_(auth), users_(std::move(users)) {}
+  // users: name -> password for Basic and Digest. signInPaths: a regular
+  // expression; when given, only requests whose path matches must sign in.
+  SquidProxy(std::filesystem::path folder, SquidAuth auth, std::map<std::string, std::string> users = {},
+             std::string signInPaths = {})
+      : folder_(std::move(folder)), auth_(auth), users_(std::move(users)), signInPaths_(std::move(signInPaths)) {}
   ~SquidProxy() { Stop(); }
   SquidProxy(const SquidProxy&) = delete;
   SquidProxy& operator=(const SquidProxy&) = delete;
@@ -235,7 +237,11 @@ class SquidProxy {
                 "auth_param digest realm qvn-test\nauth_param digest children 2\n";
         break;
     }
-    return conf + "acl signedin proxy_auth REQUIRED\nhttp_access allow loopback signedin\nhttp_access deny all\n";
+    conf += "acl signedin proxy_auth REQUIRED\n";
+    if (!signInPaths_.empty()) {
+      conf += "acl signinpaths urlpath_regex " + signInPaths_ + "\nhttp_access allow loopback !signinpaths\n";
+    }
+    return conf + "http_access allow loopback signedin\nhttp_access deny all\n";
   }
 
   // As root, squid works as its own user: it must reach and write its folder.
@@ -262,6 +268,7 @@ class SquidProxy {
   std::filesystem::path folder_;
   SquidAuth auth_;
   std::map<std::string, std::string> users_;
+  std::string signInPaths_;
   int port_ = 0;
   pid_t pid_ = -1;
 };
