@@ -3,7 +3,6 @@
 #include <cstdlib>
 
 #include "support/Foundation.h"
-#include "support/TextUtil.h"
 #include "support/UrlEncode.h"
 
 namespace qvn {

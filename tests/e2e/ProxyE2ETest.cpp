@@ -20,6 +20,8 @@
 #include "platform/Registry.h"
 #include "support/Crc32.h"
 #include "support/Foundation.h"
+#include "support/ProxyResolver.h"
+#include "support/WebFetch.h"
 
 namespace qvn {
 namespace {
@@ -262,6 +264,42 @@ TEST_F(ProxyRun, ClientSettingWithSpecialPasswordSignsInAndWinsOverTheSystem) {
   ExpectAsDirectRun();
   ExpectEveryRequestThroughSquid(proxy, "anna");
   EXPECT_EQ(ReadFile((root / "registry" / "HKEY_CURRENT_USER.reg").string()).find("w%rd"), std::string::npos);
+}
+
+// HTTPS goes through a tunnel (CONNECT): squid refuses the tunnel itself when
+// the sign-in fails, which is the proxy's refusal; a tunnel to a server that
+// does not answer is the server's failure, not the proxy's.
+TEST(ProxyTunnel, RefusedTunnelIsReportedAndAnUnreachableServerBehindItIsNot) {
+  test::TempFolder temp;
+  test::SquidProxy proxy(temp.Path() / "squid", SquidAuth::Basic, {{"alice", "Secret-1"}});
+  std::string why;
+  ASSERT_TRUE(proxy.Start(&why)) << "squid cannot run: " << why;
+  const std::string url = "https://127.0.0.1:" + std::to_string(test::FreeLoopbackPort()) + "/client.ini";
+
+  struct Case {
+    const char* password;
+    bool reported;
+  };
+  for (const Case& c : {Case{"Wrong-1", true}, Case{"Secret-1", false}}) {
+    SCOPED_TRACE(c.password);
+    auto resolver = std::make_shared<ProxyResolver>(ProxySetting{proxy.Address(), "", "alice", c.password},
+                                                    ProxyResolver::SystemLookup{});
+    std::vector<ProxyProblem> problems;
+    resolver->SetProblemHandler([&](const ProxyProblem& problem) { problems.push_back(problem); });
+    TransportOptions options = DefaultTransportOptions();
+    options.proxies = resolver;
+    std::string body;
+    EXPECT_FALSE(WebFetch(options).WebGetText(url, body));
+    EXPECT_EQ(problems.size(), c.reported ? 1u : 0u);
+    if (!problems.empty()) {
+      EXPECT_EQ(problems[0].kind, ProxyProblem::Kind::SignInRefused);
+    }
+  }
+  proxy.Stop();
+  std::string log;
+  for (const test::SquidAccess& entry : proxy.Access()) log += entry.method + " " + entry.result + "\n";
+  EXPECT_NE(log.find("CONNECT TCP_DENIED/407\n"), std::string::npos) << log;
+  EXPECT_NE(log.find("CONNECT NONE_NONE/503\n"), std::string::npos) << log;  // squid could not reach the server
 }
 
 }  // namespace

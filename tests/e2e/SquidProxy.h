@@ -190,7 +190,8 @@ class SquidProxy {
       const std::string file = (folder_ / "users.htpasswd").string();
       std::ofstream(file).flush();
       for (const auto& [user, password] : users_) {
-        if (RunProgram({kHtpasswd, "-b", file, user, password}, {{"PATH", "/usr/bin:/bin"}}) != 0) {
+        if (RunProgram({kHtpasswd, "-b", file, user, password}, {{"PATH", "/usr/bin:/bin"}},
+                       std::chrono::seconds(60), folder_ / "htpasswd.log") != 0) {
           return Fail(why, "htpasswd cannot write " + file);
         }
       }
