@@ -157,6 +157,20 @@ TEST_F(ProxyTransportTest, UnreachableProxyFailsAndIsReportedWithoutItsPassword)
   EXPECT_EQ(problems_[0].address, address);
 }
 
+// An administrator's setting that names no usable proxy sends nothing
+// elsewhere: the requests fail and the run says which setting is at fault.
+TEST_F(ProxyTransportTest, UnusableSettingFailsAndIsReported) {
+  for (const char* setting : {"ftp://127.0.0.1:21", "http://"}) {
+    SCOPED_TRACE(setting);
+    problems_.clear();
+    std::string body;
+    EXPECT_FALSE(WebFetch(Through(setting, "", "")).WebGetText(server_.Url("/big"), body));
+    ASSERT_EQ(problems_.size(), 1u);
+    EXPECT_EQ(problems_[0].kind, ProxyProblem::Kind::Unreachable);
+    EXPECT_EQ(problems_[0].source, ProxySource::ClientSetting);
+  }
+}
+
 // Without a proxy, 407 is a status like any other: its page is content.
 TEST_F(ProxyTransportTest, DirectSettingBeatsTheEnvironmentAndA407FromTheServerIsContent) {
   const test::ScopedEnv variable("http_proxy", proxy_.Address());
