@@ -63,6 +63,19 @@ bool ApplyProxyRoute(CURL* handle, const ProxyRoute& route) {
   return ok;
 }
 
+bool PrepareRetryWithoutNegotiate(CURL* handle, const ProxyRoute& route) {
+  if (route.Direct() || !route.proxy.hasCredentials) return false;
+  if (InfoLong(handle, CURLINFO_HTTP_CONNECTCODE) != kProxyAuthenticationRequired &&
+      InfoLong(handle, CURLINFO_RESPONSE_CODE) != kProxyAuthenticationRequired) {
+    return false;
+  }
+  const auto offered = static_cast<unsigned long>(InfoLong(handle, CURLINFO_PROXYAUTH_AVAIL));
+  const unsigned long others = offered & ~static_cast<unsigned long>(CURLAUTH_NEGOTIATE);
+  if ((offered & CURLAUTH_NEGOTIATE) == 0 || others == 0) return false;
+  return curl_easy_setopt(handle, CURLOPT_PROXYAUTH, CURLAUTH_ANY & ~static_cast<unsigned long>(CURLAUTH_NEGOTIATE)) ==
+         CURLE_OK;
+}
+
 bool IsProxyRefusal(CURL* handle, const ProxyRoute& route) {
   return !route.Direct() && InfoLong(handle, CURLINFO_RESPONSE_CODE) == kProxyAuthenticationRequired;
 }

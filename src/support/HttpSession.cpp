@@ -148,8 +148,13 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   if (!options_.caFile.empty()) set(CURLOPT_CAINFO, options_.caFile.c_str());
   if (!set.Ok() || !ApplyProxyRoute(h, route)) return TransferStatus::Failed;
 
-  const CURLcode code = curl_easy_perform(h);
+  CURLcode code = curl_easy_perform(h);
   if (state.error) std::rethrow_exception(state.error);
+  // The refusal's pages were not passed on: the sink is still untouched.
+  if (PrepareRetryWithoutNegotiate(h, route)) {
+    code = curl_easy_perform(h);
+    if (state.error) std::rethrow_exception(state.error);
+  }
   if (const auto problem = ProxyProblemAfter(h, code, route)) {
     proxies.Report(*problem);
     return TransferStatus::Failed;

@@ -217,6 +217,9 @@ INSTANTIATE_TEST_SUITE_P(
                               {{"alice", "p@ss:w%rd"}}, "alice:p@ss:w%rd", true, "alice"},
                       Variant{"ntlm_only", SquidAuth::Ntlm, {}, "alice:Secret-1", true, nullptr},
                       Variant{"digest_only", SquidAuth::Digest, kAlice, "alice:Secret-1", true, "alice"},
+                      // Without a Kerberos ticket Negotiate fails; NTLM, offered next, signs in.
+                      Variant{"negotiate_ntlm_basic", SquidAuth::NegotiateNtlmBasic, kAlice, "alice:Secret-1", true,
+                              nullptr},
                       Variant{"basic_wrong_password", SquidAuth::Basic, kAlice, "alice:Wrong-1", false, ""},
                       Variant{"digest_wrong_password", SquidAuth::Digest, kAlice, "alice:Wrong-1", false, ""},
                       Variant{"basic_no_credentials", SquidAuth::Basic, kAlice, "", false, ""}),

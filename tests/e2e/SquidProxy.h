@@ -4,7 +4,9 @@
 // listens on a free port, sends its own requests from 127.0.0.2 (so a server
 // tells them from direct ones) and is stopped by the test. Sign-in variants:
 // none, Basic (basic_ncsa_auth over an htpasswd file), NTLM (ntlm_fake_auth,
-// which accepts any name) and Digest (digest_file_auth).
+// which accepts any name), Digest (digest_file_auth), and the three a
+// corporate proxy typically offers together: Negotiate (Kerberos, for which
+// the test machine has no ticket), NTLM and Basic.
 //
 // Run as root, squid drops to the "proxy" user: its folder is handed to that
 // user and the test's folders above it (below the temporary folder) are opened
@@ -33,7 +35,7 @@
 
 namespace qvn::test {
 
-enum class SquidAuth { None, Basic, Ntlm, Digest };
+enum class SquidAuth { None, Basic, Ntlm, Digest, NegotiateNtlmBasic };
 
 // One line of squid's access log.
 struct SquidAccess {
@@ -179,6 +181,8 @@ class SquidProxy {
         return std::string(kHelpers) + "ntlm_fake_auth";
       case SquidAuth::Digest:
         return std::string(kHelpers) + "digest_file_auth";
+      case SquidAuth::NegotiateNtlmBasic:
+        return std::string(kHelpers) + "negotiate_wrapper_auth";
       case SquidAuth::None:
         break;
     }
@@ -186,7 +190,7 @@ class SquidProxy {
   }
 
   bool WriteUsers(std::string* why) const {
-    if (auth_ == SquidAuth::Basic) {
+    if (auth_ == SquidAuth::Basic || auth_ == SquidAuth::NegotiateNtlmBasic) {
       const std::string file = (folder_ / "users.htpasswd").string();
       std::ofstream(file).flush();
       for (const auto& [user, password] : users_) {
@@ -236,6 +240,13 @@ class SquidProxy {
       case SquidAuth::Digest:
         conf += "auth_param digest program " + Helper() + " " + f + "/users.digest\n" +
                 "auth_param digest realm qvn-test\nauth_param digest children 2\n";
+        break;
+      case SquidAuth::NegotiateNtlmBasic:
+        conf += "auth_param negotiate program " + Helper() + " --ntlm " + kHelpers + "ntlm_fake_auth --kerberos " +
+                kHelpers + "negotiate_kerberos_auth\nauth_param negotiate children 2\n" +
+                "auth_param ntlm program " + kHelpers + "ntlm_fake_auth\nauth_param ntlm children 2\n" +
+                "auth_param basic program " + kHelpers + "basic_ncsa_auth " + f + "/users.htpasswd\n" +
+                "auth_param basic realm qvn-test\n";
         break;
     }
     conf += "acl signedin proxy_auth REQUIRED\n";
