@@ -53,8 +53,10 @@ ProxyProblem ProblemOf(ProxyProblem::Kind kind, const ProxyRoute& route) {
 
 bool ApplyProxyRoute(CURL* handle, const ProxyRoute& route) {
   const std::string address = AddressWithCredentials(route.proxy);
+  unsigned long methods = CURLAUTH_ANY;
+  if (route.withoutNegotiate) methods &= ~static_cast<unsigned long>(CURLAUTH_NEGOTIATE);
   bool ok = curl_easy_setopt(handle, CURLOPT_PROXY, address.c_str()) == CURLE_OK;
-  ok &= curl_easy_setopt(handle, CURLOPT_PROXYAUTH, static_cast<unsigned long>(CURLAUTH_ANY)) == CURLE_OK;
+  ok &= curl_easy_setopt(handle, CURLOPT_PROXYAUTH, methods) == CURLE_OK;
   // Without credentials an empty name and password still switch the sign-in
   // on, so that Negotiate can use the user's Kerberos ticket.
   const char* empty = route.proxy.hasCredentials ? nullptr : ":";
@@ -63,17 +65,22 @@ bool ApplyProxyRoute(CURL* handle, const ProxyRoute& route) {
   return ok;
 }
 
-bool PrepareRetryWithoutNegotiate(CURL* handle, const ProxyRoute& route) {
-  if (route.Direct() || !route.proxy.hasCredentials) return false;
-  if (InfoLong(handle, CURLINFO_HTTP_CONNECTCODE) != kProxyAuthenticationRequired &&
-      InfoLong(handle, CURLINFO_RESPONSE_CODE) != kProxyAuthenticationRequired) {
-    return false;
+bool PrepareRetry(CURL* handle, CURLcode code, ProxyRoute& route) {
+  const auto problem = ProxyProblemAfter(handle, code, route);
+  if (!problem) return false;
+  if (problem->kind == ProxyProblem::Kind::Unreachable) {
+    if (route.alternatives.empty()) return false;
+    route.proxy = std::move(route.alternatives.front());
+    route.alternatives.erase(route.alternatives.begin());
+    route.withoutNegotiate = false;
+    return ApplyProxyRoute(handle, route);
   }
+  if (route.withoutNegotiate || !route.proxy.hasCredentials) return false;
   const auto offered = static_cast<unsigned long>(InfoLong(handle, CURLINFO_PROXYAUTH_AVAIL));
   const unsigned long others = offered & ~static_cast<unsigned long>(CURLAUTH_NEGOTIATE);
   if ((offered & CURLAUTH_NEGOTIATE) == 0 || others == 0) return false;
-  return curl_easy_setopt(handle, CURLOPT_PROXYAUTH, CURLAUTH_ANY & ~static_cast<unsigned long>(CURLAUTH_NEGOTIATE)) ==
-         CURLE_OK;
+  route.withoutNegotiate = true;
+  return ApplyProxyRoute(handle, route);
 }
 
 bool IsProxyRefusal(CURL* handle, const ProxyRoute& route) {

@@ -15,12 +15,15 @@ namespace qvn {
 // can still use the ticket. False when libcurl refuses an option.
 [[nodiscard]] bool ApplyProxyRoute(CURL* handle, const ProxyRoute& route);
 
-// After a transfer the proxy refused although it offered other methods
-// besides Negotiate: Negotiate failed (no Kerberos ticket, or one the proxy
-// does not accept), and libcurl does not fall back by itself. With
-// credentials to offer, switches the handle to every method but Negotiate and
-// gives true: the transfer is worth one more try.
-[[nodiscard]] bool PrepareRetryWithoutNegotiate(CURL* handle, const ProxyRoute& route);
+// After a transfer over the route, whether another try is worth it; if so the
+// route and the handle are set up for it and true is given:
+// - the proxy refused although it offered other methods besides Negotiate:
+//   Negotiate failed (no Kerberos ticket, or one the proxy does not accept)
+//   and libcurl does not fall back by itself; with credentials to offer, the
+//   other methods are tried once;
+// - the proxy cannot be reached and the system named further ones: the next.
+// The answers of the failed try never reached the sink.
+[[nodiscard]] bool PrepareRetry(CURL* handle, CURLcode code, ProxyRoute& route);
 
 // True while the answer being received is the proxy's refusal to let the
 // request through (407): its body is the proxy's error page, not content.

@@ -108,7 +108,7 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   CURL* h = handle_.get();
   const ProxyResolver& proxies = options_.proxies ? *options_.proxies : ProxyResolver::EnvironmentOnly();
   const std::string address = NormalizeUrl(url);
-  const ProxyRoute route = proxies.RouteFor(address);
+  ProxyRoute route = proxies.RouteFor(address);
   TransferState state;
   state.sink = &sink;
   state.handle = h;
@@ -151,7 +151,7 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   CURLcode code = curl_easy_perform(h);
   if (state.error) std::rethrow_exception(state.error);
   // The refusal's pages were not passed on: the sink is still untouched.
-  if (PrepareRetryWithoutNegotiate(h, route)) {
+  while (PrepareRetry(h, code, route)) {
     code = curl_easy_perform(h);
     if (state.error) std::rethrow_exception(state.error);
   }

@@ -1,6 +1,7 @@
 #include "support/ProxyResolver.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "support/Foundation.h"
 #include "support/UrlEncode.h"
@@ -129,17 +130,18 @@ std::optional<ProxyRoute> ProxyResolver::FromSetting() const {
 
 std::optional<ProxyRoute> ProxyResolver::FromSystem(std::string_view url) const {
   if (!system_) return std::nullopt;
+  std::vector<ProxyEndpoint> usable;
   for (const std::string& entry : system_(url)) {
-    auto endpoint = ParseProxyAddress(entry);
-    if (!endpoint) continue;
-    ProxyRoute route;
-    route.source = ProxySource::System;
-    route.proxy = std::move(*endpoint);
-    // The system's bypass lists are already applied: libcurl adds none.
-    route.bypass = std::string();
-    return route;
+    if (auto endpoint = ParseProxyAddress(entry)) usable.push_back(std::move(*endpoint));
   }
-  return std::nullopt;
+  if (usable.empty()) return std::nullopt;
+  ProxyRoute route;
+  route.source = ProxySource::System;
+  route.proxy = std::move(usable.front());
+  route.alternatives.assign(std::make_move_iterator(usable.begin() + 1), std::make_move_iterator(usable.end()));
+  // The system's bypass lists are already applied: libcurl adds none.
+  route.bypass = std::string();
+  return route;
 }
 
 ProxyRoute ProxyResolver::FromEnvironment(std::string_view url) const {

@@ -36,9 +36,15 @@ struct ProxyRoute {
   ProxySource source = ProxySource::None;
   std::string variable;  // with ProxySource::Environment: the variable that named the proxy
   ProxyEndpoint proxy;
+  // Further proxies the system names for the address, in order, for when the
+  // proxy cannot be reached (an auto-configuration script's "PROXY a; PROXY b;
+  // DIRECT").
+  std::vector<ProxyEndpoint> alternatives;
   // Hosts that bypass the proxy, in no_proxy form; nullopt lets the environment's
   // no_proxy apply (libcurl reads it).
   std::optional<std::string> bypass;
+  // Set once Negotiate failed and the remaining methods are tried.
+  bool withoutNegotiate = false;
   bool Direct() const { return proxy.address.empty(); }
 };
 

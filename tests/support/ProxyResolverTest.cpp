@@ -71,6 +71,7 @@ struct RouteCase {
   const char* password;
   std::optional<std::string> bypass;
   const char* variable = "";
+  std::vector<std::string> alternatives = {};  // addresses of the further proxies
 };
 
 class ProxyRouteTest : public ::testing::TestWithParam<RouteCase> {};
@@ -98,6 +99,9 @@ TEST_P(ProxyRouteTest, ChoosesInOrderSettingSystemEnvironment) {
   EXPECT_EQ(route.proxy.password, c.password);
   EXPECT_EQ(route.bypass, c.bypass);
   EXPECT_EQ(route.variable, c.variable);
+  std::vector<std::string> alternatives;
+  for (const ProxyEndpoint& endpoint : route.alternatives) alternatives.push_back(endpoint.address);
+  EXPECT_EQ(alternatives, c.alternatives);
   // The client's setting is final: the system is not even asked.
   EXPECT_EQ(systemAsked, c.source == ProxySource::ClientSetting ? 0 : 1);
 }
@@ -122,9 +126,18 @@ INSTANTIATE_TEST_SUITE_P(
         RouteCase{"setting_direct_ignores_system_and_environment", {"direct", "", "", ""}, {"http://system:1"},
                   kEnvironment, "http://updates.example/", ProxySource::ClientSetting, "", "", "",
                   std::string()},
-        RouteCase{"system_first_usable_entry", {}, {"ftp://unusable:21", "http://anna:pw@system:8080", "direct://"},
-                  kEnvironment, "http://updates.example/", ProxySource::System, "http://system:8080", "anna", "pw",
-                  std::string()},
+        RouteCase{"system_first_usable_entry_then_the_others",
+                  {},
+                  {"ftp://unusable:21", "http://anna:pw@system:8080", "socks5://second:1080", "direct://"},
+                  kEnvironment,
+                  "http://updates.example/",
+                  ProxySource::System,
+                  "http://system:8080",
+                  "anna",
+                  "pw",
+                  std::string(),
+                  "",
+                  {"socks5://second:1080", ""}},
         RouteCase{"system_says_direct", {}, {"direct://"}, kEnvironment, "http://updates.example/",
                   ProxySource::System, "", "", "", std::string()},
         // No answer from the system: the environment as libcurl reads it,

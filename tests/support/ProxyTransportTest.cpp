@@ -171,6 +171,45 @@ TEST_F(ProxyTransportTest, UnusableSettingFailsAndIsReported) {
   }
 }
 
+// The system names several proxies (an auto-configuration script's list): one
+// that cannot be reached gives way to the next; only when none is left is the
+// last one reported.
+TEST_F(ProxyTransportTest, UnreachableSystemProxyGivesWayToTheNextOne) {
+  const auto closedProxy = [] {
+    const std::string url = test::RefusingUrl();  // "http://127.0.0.1:PORT/file"
+    return url.substr(0, url.size() - 5);
+  };
+  const std::string closed = closedProxy();
+  const std::string closedToo = closedProxy();
+  const std::string signing = "http://CORP%5Canna:p%40ss%3Aw%25rd%20%2541@" + proxy_.Address().substr(7);
+  struct Case {
+    std::vector<std::string> system;
+    const char* url;
+    bool fetched;
+  };
+  const Case cases[] = {{{closed, signing}, kTarget, true},
+                        {{closed, "direct://"}, nullptr, true},
+                        {{closed, closedToo}, kTarget, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.system.back());
+    problems_.clear();
+    auto resolver = std::make_shared<ProxyResolver>(ProxySetting{}, [&](std::string_view) { return c.system; });
+    resolver->SetProblemHandler([this](const ProxyProblem& problem) { problems_.push_back(problem); });
+    TransportOptions options = test::ShortTimeouts();
+    options.proxies = resolver;
+    std::string body;
+    const std::string url = c.url != nullptr ? c.url : server_.Url("/empty");
+    EXPECT_EQ(WebFetch(options).WebGetText(url, body), c.fetched);
+    if (c.fetched) {
+      EXPECT_TRUE(problems_.empty());
+    } else {
+      ASSERT_EQ(problems_.size(), 1u);
+      EXPECT_EQ(problems_[0].address, closedToo);
+      EXPECT_EQ(problems_[0].source, ProxySource::System);
+    }
+  }
+}
+
 // Without a proxy, 407 is a status like any other: its page is content.
 TEST_F(ProxyTransportTest, DirectSettingBeatsTheEnvironmentAndA407FromTheServerIsContent) {
   const test::ScopedEnv variable("http_proxy", proxy_.Address());
