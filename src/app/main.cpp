@@ -8,6 +8,7 @@
 #include "main/BackgroundCheck.h"
 #include "main/ClientSession.h"
 #include "main/PlatformServices.h"
+#include "main/ProxyNotice.h"
 #include "main/SilentClientUi.h"
 #include "main/Startup.h"
 #include "messages/QuickDatabase.h"
@@ -16,8 +17,10 @@
 #include "platform/ProgramVersion.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
+#include "platform/SystemProxy.h"
 #include "support/CurlHandle.h"
 #include "support/Foundation.h"
+#include "support/ProxyResolver.h"
 #include "support/TransportOptions.h"
 #include "support/UrlMonDownload.h"
 #include "support/WebFetch.h"
@@ -54,7 +57,10 @@ int Run(RunMode mode) {
   TFoundation core = TFoundation::ForUpdateService(registry);
   TQuickDatabase qdbm;
   TZipExtractor zip;
-  const TransportOptions options = DefaultTransportOptions();
+  TransportOptions options = DefaultTransportOptions();
+  auto proxies = std::make_shared<ProxyResolver>(ReadProxySetting(core), &platform::SystemProxiesFor);
+  proxies->SetProblemHandler(ProxyProblemWriter(stderr));
+  options.proxies = std::move(proxies);
   TUrlMonDownload umd(options);
   WebFetch web(options);
   SilentClientUi ui;

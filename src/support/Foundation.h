@@ -33,6 +33,11 @@ inline constexpr std::string_view kNotifyType = "NotifyType";        // integer,
 inline constexpr std::string_view kNotifyMail = "NotifyMail";        // secret, default empty
 inline constexpr std::string_view kClient = "Client";                // text: path of the client
 inline constexpr std::string_view kMigration = "Migration";          // date-time, default day 1
+// The client's own proxy, set by administrators (not on the options page).
+inline constexpr std::string_view kProxy = "Proxy";                  // text: address or "direct"
+inline constexpr std::string_view kProxyBypass = "ProxyBypass";      // text: hosts that go direct
+inline constexpr std::string_view kProxyUser = "ProxyUser";          // text
+inline constexpr std::string_view kProxyPassword = "ProxyPassword";  // secret
 // Keys of a per-product record (section: the application ID).
 inline constexpr std::string_view kInstallPath = "InstallPath";  // text
 inline constexpr std::string_view kUpdateID = "UpdateID";        // text

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 
+#include "support/CurlProxy.h"
 #include "support/UrlEncode.h"
 
 namespace qvn {
@@ -18,6 +19,8 @@ using Clock = std::chrono::steady_clock;
 
 struct TransferState {
   DownloadSink* sink = nullptr;
+  CURL* handle = nullptr;
+  const ProxyRoute* route = nullptr;
   Clock::duration stallLimit{};
   Clock::time_point lastArrival = Clock::now();
   std::uint64_t lastReceived = 0;
@@ -34,6 +37,8 @@ struct TransferState {
 size_t WriteBody(char* data, size_t size, size_t count, void* user) {
   auto* state = static_cast<TransferState*>(user);
   const size_t len = size * count;
+  // The proxy's error page is never content.
+  if (IsProxyRefusal(state->handle, *state->route)) return len;
   if (len > state->maxBytes - state->received) return 0;
   try {
     if (!state->sink->Add(data, len)) {
@@ -101,8 +106,13 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
                                 const ProgressCheck& progress, std::uint64_t maxBytes) {
   if (!handle_) return TransferStatus::Failed;
   CURL* h = handle_.get();
+  const ProxyResolver& proxies = options_.proxies ? *options_.proxies : ProxyResolver::EnvironmentOnly();
+  const std::string address = NormalizeUrl(url);
+  ProxyRoute route = proxies.RouteFor(address);
   TransferState state;
   state.sink = &sink;
+  state.handle = h;
+  state.route = &route;
   state.progress = &progress;
   state.maxBytes = maxBytes;
   state.stallLimit = options_.stallTimeout;
@@ -120,7 +130,6 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
     }
   } const release{h};
 
-  const std::string address = NormalizeUrl(url);
   Setter set(h);
   set(CURLOPT_URL, address.c_str())(CURLOPT_HTTPGET, 1L)(CURLOPT_NOSIGNAL, 1L)
      (CURLOPT_PROTOCOLS_STR, "http,https")(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
@@ -137,10 +146,19 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   set(CURLOPT_XFERINFOFUNCTION, &ReportProgress)(CURLOPT_XFERINFODATA, static_cast<void*>(&state))
      (CURLOPT_NOPROGRESS, 0L);
   if (!options_.caFile.empty()) set(CURLOPT_CAINFO, options_.caFile.c_str());
-  if (!set.Ok()) return TransferStatus::Failed;
+  if (!set.Ok() || !ApplyProxyRoute(h, route)) return TransferStatus::Failed;
 
-  const CURLcode code = curl_easy_perform(h);
+  CURLcode code = curl_easy_perform(h);
   if (state.error) std::rethrow_exception(state.error);
+  // The refusal's pages were not passed on: the sink is still untouched.
+  while (PrepareRetry(h, code, route)) {
+    code = curl_easy_perform(h);
+    if (state.error) std::rethrow_exception(state.error);
+  }
+  if (const auto problem = ProxyProblemAfter(h, code, route)) {
+    proxies.Report(*problem);
+    return TransferStatus::Failed;
+  }
   if (code == CURLE_OK) return TransferStatus::Complete;
   if (state.cancelled) return TransferStatus::Cancelled;
   if (state.sinkStopped) return TransferStatus::SinkStopped;

@@ -1,8 +1,10 @@
 #pragma once
 // One HTTP GET at a time over libcurl, streaming the body into a sink. The
 // status code is never examined: whatever body the server sends is content.
-// Proxies come from the environment (http_proxy, https_proxy, no_proxy),
-// redirects are followed, HTTPS goes through the same code.
+// The proxy of each request comes from the options' ProxyResolver (the
+// environment when there is none); a proxy that refuses the sign-in or cannot
+// be reached fails the transfer and is reported to the resolver. Redirects are
+// followed, HTTPS goes through the same code.
 #include <cstdint>
 #include <cstddef>
 #include <functional>

@@ -4,11 +4,14 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace qvn {
+
+class ProxyResolver;
 
 struct TransportOptions {
   // Sent as User-Agent with every request.
@@ -38,6 +41,9 @@ struct TransportOptions {
   // whose certificates are trusted instead (a server with a certificate of
   // its own, such as a test or demo server).
   std::string caFile;
+  // Chooses the proxy of each request and hears of refusals; none: the
+  // environment's proxy variables, with nobody told of a refusal.
+  std::shared_ptr<const ProxyResolver> proxies;
 };
 
 // The system's user agent text: a browser-compatible token followed by the

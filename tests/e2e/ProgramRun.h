@@ -51,13 +51,21 @@ struct ProgramArgs {
 };
 
 // Exit code, or nullopt when the program did not end within the bound or
-// could not be started.
+// could not be started. With errorFile, standard error goes into that file.
 inline std::optional<int> RunProgram(const std::vector<std::string>& argv,
                                      const std::map<std::string, std::string>& env,
-                                     std::chrono::seconds bound = std::chrono::seconds(60)) {
+                                     std::chrono::seconds bound = std::chrono::seconds(60),
+                                     const std::filesystem::path& errorFile = {}) {
   ProgramArgs a(argv, env);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (!errorFile.empty()) {
+    posix_spawn_file_actions_addopen(&actions, 2, errorFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  }
   pid_t pid = -1;
-  if (posix_spawn(&pid, a.args[0], nullptr, nullptr, a.args.data(), a.envp.data()) != 0) return std::nullopt;
+  const int spawned = posix_spawn(&pid, a.args[0], &actions, nullptr, a.args.data(), a.envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return std::nullopt;
   return WaitForExit(pid, bound);
 }
 

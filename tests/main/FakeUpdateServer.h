@@ -44,15 +44,17 @@ class TempFolder {
 };
 
 // Serves `files` (path without the leading "/" -> body) on 127.0.0.1; anything
-// else answers 404 with a short error page. Every request target is logged.
-// Requests for held paths are logged at once but answered only after
-// ReleaseHeld() (a slow server whose clients are all seen waiting).
+// else answers 404 with a short error page. Every request target is logged
+// with the address it came from. Requests for held paths are logged at once
+// but answered only after ReleaseHeld() (a slow server whose clients are all
+// seen waiting).
 class FakeUpdateServer {
  public:
   FakeUpdateServer() {
     server_.Get(".*", [this](const httplib::Request& req, httplib::Response& res) {
       std::unique_lock lock(mutex_);
       requests_.push_back(req.target.empty() ? req.path : req.target);
+      remotes_.push_back(req.remote_addr);
       if (held_.count(req.path) > 0) {
         released_cv_.wait_for(lock, std::chrono::seconds(60), [this] { return released_; });
       }
@@ -107,6 +109,11 @@ class FakeUpdateServer {
     std::lock_guard lock(mutex_);
     return requests_;
   }
+  // The address each request came from, in the order of Requests().
+  std::vector<std::string> RemoteAddresses() const {
+    std::lock_guard lock(mutex_);
+    return remotes_;
+  }
   // Requests whose target starts with the prefix ("/client.ini", "/alerts/").
   int CountRequests(const std::string& prefix) const {
     int n = 0;
@@ -121,6 +128,7 @@ class FakeUpdateServer {
   mutable std::mutex mutex_;
   std::map<std::string, std::string> files_;
   std::vector<std::string> requests_;
+  std::vector<std::string> remotes_;
   std::set<std::string> held_;
   bool released_ = true;
   std::condition_variable released_cv_;

@@ -64,6 +64,9 @@ TEST_F(SettingVerbTest, GetsDefaultsAndSetsEachKindInItsStoredForm) {
       {"Migration", "1899-12-31 00:00:00", "2026-12-12 15:30:14", "\"Migration\"=\"5D8C7BC7\""},
       {"Client", "", "/opt/kalvorn/qvnus", "\"Client\"=\"/opt/kalvorn/qvnus\""},
       {"NotifyMail", "", "anna@example.de", "\"NotifyMail\"=hex:"},
+      {"Proxy", "", "http://proxy.example.de:3128", "\"Proxy\"=\"http://proxy.example.de:3128\""},
+      {"ProxyUser", "", "CORP\\anna", "\"ProxyUser\"=\"CORP\\\\anna\""},
+      {"ProxyPassword", "", "p@ss:w%rd 1", "\"ProxyPassword\"=hex:"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -76,6 +79,7 @@ TEST_F(SettingVerbTest, GetsDefaultsAndSetsEachKindInItsStoredForm) {
     EXPECT_NE(Hive().find(c.stored), std::string::npos) << Hive();
   }
   EXPECT_EQ(Hive().find("anna@example.de"), std::string::npos);
+  EXPECT_EQ(Hive().find("w%rd"), std::string::npos);
 }
 
 TEST_F(SettingVerbTest, UnknownNamesAndMalformedValuesAreBadUse) {

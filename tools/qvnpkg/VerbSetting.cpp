@@ -4,7 +4,8 @@
 // (the folder of QVN_REGISTRY or the default one). Each setting is shown and
 // entered in its own form: booleans as 0/1, integers in decimal, CheckTime as
 // HH:MM:SS, Migration as "YYYY-MM-DD HH:MM:SS", NotifyMail as the plain address
-// (stored enciphered), Client as text. get prints the value in effect, the
+// and ProxyPassword as the plain password (both stored enciphered), Client,
+// Proxy, ProxyBypass and ProxyUser as text. get prints the value in effect, the
 // default when nothing is stored.
 #include <climits>
 #include <cstdint>
@@ -45,6 +46,10 @@ constexpr SettingInfo kSettings[] = {
     {qvn::setting::kNotifyMail, Kind::Secret, 0},
     {qvn::setting::kClient, Kind::Text, 0},
     {qvn::setting::kMigration, Kind::DateTime, 0},
+    {qvn::setting::kProxy, Kind::Text, 0},
+    {qvn::setting::kProxyBypass, Kind::Text, 0},
+    {qvn::setting::kProxyUser, Kind::Text, 0},
+    {qvn::setting::kProxyPassword, Kind::Secret, 0},
 };
 
 const SettingInfo* FindSetting(std::string_view name) {
