@@ -14,6 +14,7 @@
 
 #include "main/ClientUi.h"
 #include "messages/PushmailList.h"
+#include "support/MetadataFetch.h"
 #include "support/DateTime.h"
 
 namespace qvn {
@@ -99,6 +100,9 @@ class ClientSession : public ClientComponents {
   std::string cacheDir;         // dataDir + "Cache/"
   std::string clientUpdateDir;  // dataDir + "Clientupdate/"
   std::string historyFile;      // dataDir + "history.log"
+  // Signed mode when a trusted-keys file lies beside the program; otherwise
+  // every metadata fetch is a plain one.
+  MetadataTrust metadataTrust;
   // Identifiers whose e-mail notification the server accepted ("pushmail.dat").
   PushmailList pushmail;
   std::vector<std::string> installedProducts;

@@ -6,6 +6,7 @@
 #include "main/SafeName.h"
 #include "main/Startup.h"
 #include "support/IniFile.h"
+#include "support/MetadataFetch.h"
 #include "support/WebFetch.h"
 
 namespace qvn {
@@ -13,6 +14,18 @@ namespace {
 
 std::string FileVersionText(const ClientSession& s, const std::string& file) {
   return s.services.fileVersionText ? s.services.fileVersionText(file) : std::string();
+}
+
+// Fetches a module's package for the service updater. A package whose
+// SHA-256 differs from the one client.ini gives for it (or has none in signed
+// mode) is deleted at once, so it never reaches the service updater.
+bool FetchClientPackage(ClientSession& s, const IniFile& ini, const std::string& module) {
+  const std::string package = s.clientUpdateDir + module + ".zip";
+  if (!s.web.WebGetToFile(s.places.serverUrl + module + ".zip", package)) return false;
+  if (s.metadataTrust.PackageAccepted(ini.ReadText("SHA256", module), package)) return true;
+  std::error_code ec;
+  std::filesystem::remove(package, ec);
+  return false;
 }
 
 // Checks each module of the list and fetches the packages of the outdated
@@ -32,8 +45,7 @@ std::pair<bool, bool> UpdateModules(ClientSession& s, const IniFile& ini) {
     }
     outdated = true;
     const bool fetched =
-        safe && s.web.WebGetToFile(s.places.serverUrl + module + ".zip",
-                                   s.clientUpdateDir + module + ".zip");
+        safe && FetchClientPackage(s, ini, module);
     if (!fetched) {
       s.ui.SetVersionLabel(std::string(kModuleDownloadFailedPrefix) + module);
       s.ui.Pump();
@@ -51,7 +63,7 @@ bool CheckServiceState(ClientSession& s) {
   bool failed = false;
 
   const std::string local = s.dataDir + std::string(kClientIniName);
-  if (s.web.WebGetToFile(s.places.serverUrl + std::string(kClientIniName), local)) {
+  if (FetchMetadataToFile(s.web, s.metadataTrust, s.places.serverUrl, kClientIniName, local)) {
     const IniFile ini = IniFile::Load(local);
     std::error_code ec;
     std::filesystem::remove(local, ec);
