@@ -28,6 +28,9 @@ struct TransportOptions {
   // whose certificates are trusted instead (a server with a certificate of
   // its own, such as a test or demo server).
   std::string caFile;
+  // HTTPS: a PEM file whose certificates are trusted besides the system's
+  // certificate authorities (a private deployment's own authority).
+  std::string extraCaFile;
 };
 
 // The system's user agent text: a browser-compatible token followed by the
@@ -35,7 +38,8 @@ struct TransportOptions {
 // Read once at program start and kept in the TransportOptions.
 std::string ObtainUserAgentString(const std::vector<std::string>& postPlatformTokens = {});
 
-// Options with the default time-outs and limits and the system's user agent text.
+// Options with the default time-outs and limits, the system's user agent text
+// and the extra certificate authorities named by QVN_CA_BUNDLE.
 TransportOptions DefaultTransportOptions(const std::vector<std::string>& postPlatformTokens = {});
 
 }  // namespace qvn
