@@ -202,7 +202,7 @@ struct DeflateStream {
   z_stream z{};
   bool ready = false;
   DeflateStream() {
-    ready = deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
+    ready = deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) == Z_OK;
   }
   ~DeflateStream() {
     if (ready) deflateEnd(&z);
