@@ -319,5 +319,25 @@ TEST_F(SignedUpdateTest, ClientIniAndClientPackagesAreCheckedBeforeTheHandOver) 
   EXPECT_EQ(ui.versionLabels.back(), "Fehler beim Download: qvnus");
 }
 
+TEST_F(SignedUpdateTest, TamperedMessageListCountsAsNotFetched) {
+  WriteAll(root / "m.html", "<p>Text</p>");
+  ASSERT_TRUE(Qvnpkg("publish message --root " + Quote(serverRoot.string()) +
+                     " --id MSG-1 --subject Betreff --priority 1 --text " +
+                     Quote((root / "m.html").string()) + " --key " + Quote((keys / "maker.key").string())));
+  fs::create_directories(root / "tmp");
+  session->messageListCopy = (root / "tmp" / "qvnm.dat").string();
+  session->backgroundMode = true;
+  Flip("alerts/messages_DE.dat", 3);
+  RefreshMessages(*session, true);
+  EXPECT_FALSE(session->messagesFetched);
+  EXPECT_EQ(session->newMessageCount, 0);
+  EXPECT_FALSE(fs::exists(session->messageListCopy));
+
+  Flip("alerts/messages_DE.dat", 3);
+  RefreshMessages(*session, true);
+  EXPECT_TRUE(session->messagesFetched);
+  EXPECT_EQ(session->newMessageCount, 1);
+}
+
 }  // namespace
 }  // namespace qvn::test
