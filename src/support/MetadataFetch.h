@@ -37,15 +37,16 @@ class MetadataTrust {
   bool Signed() const { return keys_.has_value(); }
 
   // The check of one fetched file; records the Issued time of an accepted one.
-  SignatureVerdict Check(std::string_view path, std::string_view content,
-                         std::string_view signatureFile);
+  [[nodiscard]] SignatureVerdict Check(std::string_view path, std::string_view content,
+                                       std::string_view signatureFile);
 
   // Whether a package may be used: its SHA-256 must equal `expectedText`
   // (the update's or client.ini's "SHA256" value) when one is given, and one
   // must be given in signed mode. `received` gets the package's SHA-256 text
   // (empty when the file cannot be read).
-  bool PackageAccepted(std::string_view expectedText, const std::filesystem::path& package,
-                       std::string* received = nullptr) const;
+  [[nodiscard]] bool PackageAccepted(std::string_view expectedText,
+                                     const std::filesystem::path& package,
+                                     std::string* received = nullptr) const;
 
   // Seconds since 1970, UTC; the system clock unless a test sets it.
   std::function<int64_t()> clock;

@@ -33,23 +33,23 @@ using MakerPublicKey = std::array<unsigned char, 32>;
 std::string Base64Encode(std::string_view bytes);
 // Standard alphabet with padding; blanks around the text are ignored; nothing
 // for anything malformed.
-std::optional<std::string> Base64Decode(std::string_view text);
+[[nodiscard]] std::optional<std::string> Base64Decode(std::string_view text);
 
 // The "Key" value naming a public key.
 std::string MakerKeyId(const MakerPublicKey& key);
-std::optional<MakerPublicKey> ParseMakerPublicKey(std::string_view base64);
+[[nodiscard]] std::optional<MakerPublicKey> ParseMakerPublicKey(std::string_view base64);
 
 // The keys of a trusted-keys file: one base64 public key per line; empty
 // lines and lines starting with "#" are ignored, and so is a line that is no
 // key. Nothing when no file exists at the path (the client then works
 // without signatures); a file that exists but cannot be read, or holds no
 // key, gives an empty list, which trusts nothing.
-std::optional<std::vector<MakerPublicKey>> LoadTrustedKeys(const std::filesystem::path& path);
+[[nodiscard]] std::optional<std::vector<MakerPublicKey>> LoadTrustedKeys(const std::filesystem::path& path);
 
 // Seconds since 1970 (UTC) as "YYYY-MM-DDTHH:MM:SSZ" and back; the parser
 // takes exactly that form.
 std::string FormatUtcTime(int64_t seconds);
-std::optional<int64_t> ParseUtcTime(std::string_view text);
+[[nodiscard]] std::optional<int64_t> ParseUtcTime(std::string_view text);
 
 struct MetadataSignature {
   std::string key;
@@ -66,19 +66,19 @@ struct MetadataSignature {
 };
 
 // Nothing when a field is missing or malformed.
-std::optional<MetadataSignature> ParseMetadataSignature(std::string_view bytes);
+[[nodiscard]] std::optional<MetadataSignature> ParseMetadataSignature(std::string_view bytes);
 
 // The maker's private key.
 class MakerKey {
  public:
-  static std::optional<MakerKey> Generate();
+  [[nodiscard]] static std::optional<MakerKey> Generate();
   // Reads a PKCS#8 PEM file holding an Ed25519 key.
-  static std::optional<MakerKey> Load(const std::filesystem::path& pemFile);
+  [[nodiscard]] static std::optional<MakerKey> Load(const std::filesystem::path& pemFile);
   // Writes the key as PKCS#8 PEM, permission bits 0600, replacing no file.
   [[nodiscard]] bool SavePem(const std::filesystem::path& pemFile) const;
   MakerPublicKey PublicKey() const;
   // The signature file for `content` published under `path`.
-  std::optional<std::string> Sign(std::string_view path, std::string_view content, int64_t issued,
+  [[nodiscard]] std::optional<std::string> Sign(std::string_view path, std::string_view content, int64_t issued,
                                   int64_t expires) const;
 
  private:
@@ -107,11 +107,10 @@ inline constexpr int64_t kSignatureClockSkew = 5 * 60;
 // Checks `content`, fetched as `requestedPath`, against its signature file.
 // `lastIssued` is the Issued time of the last signature accepted for the path.
 // On acceptance `issued` receives the signature's Issued time.
-SignatureVerdict VerifyMetadataSignature(const std::vector<MakerPublicKey>& trusted,
-                                         std::string_view signatureFile,
-                                         std::string_view requestedPath, std::string_view content,
-                                         int64_t now, std::optional<int64_t> lastIssued,
-                                         int64_t* issued = nullptr);
+[[nodiscard]] SignatureVerdict VerifyMetadataSignature(
+    const std::vector<MakerPublicKey>& trusted, std::string_view signatureFile,
+    std::string_view requestedPath, std::string_view content, int64_t now,
+    std::optional<int64_t> lastIssued, int64_t* issued = nullptr);
 
 const char* ToString(SignatureVerdict verdict);
 
