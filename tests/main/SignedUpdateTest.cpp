@@ -339,5 +339,26 @@ TEST_F(SignedUpdateTest, TamperedMessageListCountsAsNotFetched) {
   EXPECT_EQ(session->newMessageCount, 1);
 }
 
+TEST_F(SignedUpdateTest, WithoutTrustedKeysAGivenSha256IsStillCheckedAndAMissingOneIsFine) {
+  session->metadataTrust = MetadataTrust();
+  PublishAlpha();
+  const fs::path ini = serverRoot / AlphaPath("AAAA0002_update.ini");
+  std::string text = ReadAll(ini);
+  const size_t hash = text.find("alpha.dll=", text.find("[SHA256]")) + 10;
+  text[hash] = text[hash] == '0' ? '1' : '0';
+  WriteAll(ini, text);
+  RefreshAndInstall();
+  EXPECT_EQ(ReadAll(prod1 / "alpha.dll"), "alpha library v1");
+  ASSERT_EQ(ui.messageBoxes.size(), 1u);
+  EXPECT_NE(ui.messageBoxes[0].find("Modulsignatur fehlerhaft: alpha.dll"), std::string::npos);
+
+  fs::remove_all(session->cacheDir);
+  WriteAll(ini, text.substr(0, text.find("[SHA256]")));
+  ui.messageBoxes.clear();
+  RefreshAndInstall();
+  EXPECT_TRUE(ui.messageBoxes.empty());
+  EXPECT_EQ(ReadAll(prod1 / "alpha.dll"), "alpha library v2");
+}
+
 }  // namespace
 }  // namespace qvn::test
