@@ -18,6 +18,7 @@
 #include "main/ClientUi.h"
 #include "messages/PushmailList.h"
 #include "base/DateTime.h"
+#include "support/MetadataFetch.h"
 
 namespace qvn {
 
@@ -104,6 +105,9 @@ class ClientSession : public ClientComponents {
   std::string cacheDir;         // dataDir + "Cache/"
   std::string clientUpdateDir;  // dataDir + "Clientupdate/"
   std::string historyFile;      // dataDir + "history.log"
+  // Signed mode when a trusted-keys file lies beside the program; otherwise
+  // every metadata fetch is a plain one.
+  MetadataTrust metadataTrust;
   // Identifiers whose e-mail notification the server accepted ("pushmail.dat").
   PushmailList pushmail;
   std::vector<std::string> installedProducts;

@@ -11,6 +11,7 @@
 #include "platform/Locale.h"
 #include "support/IniFile.h"
 #include "support/UrlEncode.h"
+#include "support/MetadataFetch.h"
 #include "support/WebFetch.h"
 #include "support/crypts.h"
 
@@ -101,8 +102,8 @@ void RefreshMessages(ClientSession& s, bool download) {
 
   if (download && !s.messageListCopy.empty()) {
     if (interactive) s.ui.SetWaitCursor(true);
-    s.messagesFetched =
-        s.web.WebGetToFile(s.places.serverUrl + MessageListPath(s.languageCode), s.messageListCopy);
+    s.messagesFetched = FetchMetadataToFile(s.web, s.metadataTrust, s.places.serverUrl,
+                                            MessageListPath(s.languageCode), s.messageListCopy);
     if (interactive) s.ui.SetWaitCursor(false);
   }
   if (interactive) {

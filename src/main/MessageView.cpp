@@ -34,7 +34,7 @@ std::string MessageText(ClientSession& s, const std::string& identifier) {
   std::error_code ec;
   if (std::filesystem::is_regular_file(local, ec)) return Cp1252ToUtf8(ReadFileBytes(local));
   std::string body;
-  if (!s.web.WebGetText(s.places.serverUrl + MessageTextServerPath(identifier), body)) {
+  if (!FetchMetadataText(s.web, s.metadataTrust, s.places.serverUrl, MessageTextServerPath(identifier), body)) {
     return std::string(kMessageTextUnavailable);
   }
   (void)WriteFileBytes(local, body);

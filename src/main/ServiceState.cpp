@@ -8,6 +8,7 @@
 #include "main/Startup.h"
 #include "support/FileUtil.h"
 #include "support/IniFile.h"
+#include "support/MetadataFetch.h"
 #include "support/WebFetch.h"
 
 namespace qvn {
@@ -45,22 +46,32 @@ bool HandedOverBefore(const ClientSession& s, std::vector<std::string> outdated)
   return recorded == outdated;
 }
 
+// Fetches a module's package for the service updater. It counts only when its
+// file is complete on disk; a package whose SHA-256 differs from the one
+// client.ini gives for it (or has none in signed mode) is deleted at once, so
+// it never reaches the service updater.
+bool FetchClientPackage(ClientSession& s, const IniFile& ini, const std::string& module) {
+  const std::string package = s.clientUpdateDir + module + ".zip";
+  std::string body;
+  if (!s.web.WebGetText(s.places.serverUrl + module + ".zip", body) || !WriteFileBytes(package, body)) {
+    return false;
+  }
+  if (s.metadataTrust.PackageAccepted(ini.ReadText("SHA256", module), package)) return true;
+  (void)RemoveFile(package);
+  return false;
+}
+
 // Fetches the package of each outdated module into the client update
-// directory. A package counts only when its file is complete on disk; one
-// that could not be stored is a failed download like one that could not be
-// fetched. Gives failed.
-bool FetchPackages(ClientSession& s) {
+// directory; one that could not be fetched, stored or accepted is a failed
+// download. Gives failed.
+bool FetchPackages(ClientSession& s, const IniFile& ini) {
   s.ui.ShowMessageBox(std::string(kNewVersionText));
   s.ui.SetVersionLabel(std::string(kInstallingModulesText));
   s.ui.Pump();
   bool failed = false;
   for (const std::string& line : s.outdatedModules) {
     const std::string module = line.substr(0, line.find('='));
-    std::string body;
-    const bool stored = IsSafeLocalName(module) &&
-                        s.web.WebGetText(s.places.serverUrl + module + ".zip", body) &&
-                        WriteFileBytes(s.clientUpdateDir + module + ".zip", body);
-    if (!stored) {
+    if (!IsSafeLocalName(module) || !FetchClientPackage(s, ini, module)) {
       s.ui.SetVersionLabel(std::string(kModuleDownloadFailedPrefix) + module);
       s.ui.Pump();
       failed = true;
@@ -78,7 +89,7 @@ bool CheckServiceState(ClientSession& s) {
   s.outdatedModules.clear();
 
   const std::string local = s.dataDir + std::string(kClientIniName);
-  if (s.web.WebGetToFile(s.places.serverUrl + std::string(kClientIniName), local)) {
+  if (FetchMetadataToFile(s.web, s.metadataTrust, s.places.serverUrl, kClientIniName, local)) {
     const IniFile ini = IniFile::Load(local);
     (void)RemoveFile(local);
     s.serviceDisabled = ini.ReadInteger("Info", "ServiceDisabled", 0) != 0;
@@ -90,7 +101,7 @@ bool CheckServiceState(ClientSession& s) {
         s.outdatedModules.clear();  // a normal start: the user works with this version
       } else {
         outdated = true;
-        failed = FetchPackages(s);
+        failed = FetchPackages(s, ini);
       }
     }
   }

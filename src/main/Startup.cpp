@@ -31,6 +31,8 @@ void BuildDataDirectory(ClientSession& s) {
   }
   s.pushmail.Load(s.dataDir + std::string(kPushmailFile));
   s.historyFile = s.dataDir + std::string(kHistoryFile);
+  s.metadataTrust = MetadataTrust::FromFiles(Program(s, kTrustedKeysFile),
+                                             s.dataDir + std::string(kSignatureStateFile));
 }
 
 void ReadSettings(ClientSession& s) {

@@ -24,6 +24,10 @@ inline constexpr std::string_view kServiceUpdaterProgram = "qvnupd";
 inline constexpr std::string_view kWriteTestFile = "qvnfwc.~";
 inline constexpr std::string_view kPushmailFile = "pushmail.dat";
 inline constexpr std::string_view kHistoryFile = "history.log";
+// Beside the program: the maker's public keys that switch on signed mode.
+inline constexpr std::string_view kTrustedKeysFile = "trusted-keys";
+// In the data directory: the Issued time of the last signature accepted per path.
+inline constexpr std::string_view kSignatureStateFile = "signatures.dat";
 inline constexpr std::string_view kMessageListCopyName = "qvnm.dat";
 inline constexpr std::string_view kRecordStoreName = "qvnm";
 // The volume serial that marks the designated computer (restricted messages).

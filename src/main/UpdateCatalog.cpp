@@ -16,6 +16,7 @@
 #include "support/NumberText.h"
 #include "base/TextCodec.h"
 #include "support/TextUtil.h"
+#include "support/MetadataFetch.h"
 #include "support/WebFetch.h"
 
 namespace qvn {
@@ -100,7 +101,10 @@ void RefreshUpdateCatalog(ClientSession& session) {
   for (const std::string& applicationId : session.installedProducts) {
     const std::string folder = ProductServerFolder(applicationId);
     std::string layout;
-    if (!session.web.WebGetText(session.places.serverUrl + folder + "/layout.dat", layout)) continue;
+    if (!FetchMetadataText(session.web, session.metadataTrust, session.places.serverUrl,
+                           folder + "/layout.dat", layout)) {
+      continue;
+    }
     if (layout.size() != 8) continue;
     // The update ID names the update's cache folder: one that could lead
     // outside it is no usable update information.
@@ -118,8 +122,10 @@ void RefreshUpdateCatalog(ClientSession& session) {
     const std::string iniPath = UpdateIniPath(session, applicationId, updateId);
     std::error_code ec;
     if (!std::filesystem::exists(iniPath, ec)) {
-      const std::string url = session.places.serverUrl + folder + "/" + updateId + "_update.ini";
-      if (!session.web.WebGetToFile(url, iniPath)) error = true;
+      if (!FetchMetadataToFile(session.web, session.metadataTrust, session.places.serverUrl,
+                               folder + "/" + updateId + "_update.ini", iniPath)) {
+        error = true;
+      }
       // A description that could not be stored in the cache (folder not
       // writable, disk full) counts as not fetched: without it the update
       // would be listed without its texts and later recorded as installed

@@ -180,12 +180,18 @@ class PhaseOne {
       // A package that cannot be opened for checksumming fails like a wrong one.
       const std::optional<std::string> received = ChecksumOf(packagePath);
       if (!received || *received != expected) {
-        Fail("Modulsignatur fehlerhaft: " + module);
         failed = true;
-        (void)WriteChecksumErrorReport(
-            s_.places.desktopFolder, ChecksumErrorReportName(update.rowIndex, m),
-            {update.title, update.applicationId, update.updateId, module, packagePath, expected,
-             received.value_or("")});
+        ReportChecksumError(update, m, packagePath, expected, received.value_or(""));
+      }
+    }
+    if (!failed) {
+      // The package's SHA-256, when the update gives one (always in signed
+      // mode), fails the same way; the report then shows the SHA-256 texts.
+      const std::string expected = ini.ReadText("SHA256", module);
+      std::string received;
+      if (!s_.metadataTrust.PackageAccepted(expected, packagePath, &received)) {
+        failed = true;
+        ReportChecksumError(update, m, packagePath, expected, received);
       }
     }
 
@@ -203,6 +209,15 @@ class PhaseOne {
     }
     s_.ui.Pump();
     return true;
+  }
+
+  void ReportChecksumError(const SelectedUpdate& update, std::size_t m, const std::string& packagePath,
+                           const std::string& expected, const std::string& received) {
+    const std::string& module = update.modules[m];
+    Fail("Modulsignatur fehlerhaft: " + module);
+    (void)WriteChecksumErrorReport(
+        s_.places.desktopFolder, ChecksumErrorReportName(update.rowIndex, m),
+        {update.title, update.applicationId, update.updateId, module, packagePath, expected, received});
   }
 
   void Fail(std::string text) {

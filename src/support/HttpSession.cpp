@@ -15,6 +15,9 @@ namespace {
 // small enough that a fetch lets the window process events often.
 constexpr long kReceiveBuffer = 128 * 1024;
 
+// The system's certificate authorities, one file each (hashed names).
+constexpr const char* kSystemCaFolder = "/etc/ssl/certs";
+
 using Clock = std::chrono::steady_clock;
 
 struct TransferState {
@@ -145,7 +148,13 @@ TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
   }
   set(CURLOPT_XFERINFOFUNCTION, &ReportProgress)(CURLOPT_XFERINFODATA, static_cast<void*>(&state))
      (CURLOPT_NOPROGRESS, 0L);
-  if (!options_.caFile.empty()) set(CURLOPT_CAINFO, options_.caFile.c_str());
+  if (!options_.caFile.empty()) {
+    set(CURLOPT_CAINFO, options_.caFile.c_str());
+  } else if (!options_.extraCaFile.empty()) {
+    // The extra file takes the place of the bundle; the system's authorities
+    // stay trusted through their folder.
+    set(CURLOPT_CAINFO, options_.extraCaFile.c_str())(CURLOPT_CAPATH, kSystemCaFolder);
+  }
   if (!set.Ok() || !ApplyProxyRoute(h, route)) return TransferStatus::Failed;
 
   CURLcode code = curl_easy_perform(h);

@@ -2,6 +2,8 @@
 
 #include <sys/utsname.h>
 
+#include <cstdlib>
+
 namespace qvn {
 
 namespace {
@@ -29,6 +31,7 @@ std::string ObtainUserAgentString(const std::vector<std::string>& postPlatformTo
 TransportOptions DefaultTransportOptions(const std::vector<std::string>& postPlatformTokens) {
   TransportOptions options;
   options.userAgent = ObtainUserAgentString(postPlatformTokens);
+  if (const char* bundle = std::getenv("QVN_CA_BUNDLE"); bundle != nullptr) options.extraCaFile = bundle;
   return options;
 }
 

@@ -41,6 +41,9 @@ struct TransportOptions {
   // whose certificates are trusted instead (a server with a certificate of
   // its own, such as a test or demo server).
   std::string caFile;
+  // HTTPS: a PEM file whose certificates are trusted besides the system's
+  // certificate authorities (a private deployment's own authority).
+  std::string extraCaFile;
   // Chooses the proxy of each request and hears of refusals; none: the
   // environment's proxy variables, with nobody told of a refusal.
   std::shared_ptr<const ProxyResolver> proxies;
@@ -51,7 +54,8 @@ struct TransportOptions {
 // Read once at program start and kept in the TransportOptions.
 std::string ObtainUserAgentString(const std::vector<std::string>& postPlatformTokens = {});
 
-// Options with the default time-outs and limits and the system's user agent text.
+// Options with the default time-outs and limits, the system's user agent text
+// and the extra certificate authorities named by QVN_CA_BUNDLE.
 TransportOptions DefaultTransportOptions(const std::vector<std::string>& postPlatformTokens = {});
 
 }  // namespace qvn

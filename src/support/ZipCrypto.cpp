@@ -59,6 +59,13 @@ struct AesDecryptor::State {
     EVP_CIPHER_CTX_free(cipher);
   }
 
+  // Sets up cipher and MAC from the derived keys; restarts the counter.
+  bool Start(const unsigned char* derived, size_t keySize);
+  bool Authenticate(const unsigned char* data, size_t length);
+  // data ^= the next length bytes of the keystream.
+  bool ApplyKeystream(unsigned char* data, size_t length);
+  bool FinalCode(unsigned char (&code)[EVP_MAX_MD_SIZE]);
+
   // Writes the next `blocks` counter values to `out`, 16 bytes each.
   void NextCounters(unsigned char* out, size_t blocks) {
     uint64_t low = counterLow, high = counterHigh;
@@ -108,81 +115,128 @@ size_t AesDecryptor::SaltSize(unsigned strength) {
 AesDecryptor::AesDecryptor() : state_(std::make_unique<State>()) {}
 AesDecryptor::~AesDecryptor() = default;
 
-bool AesDecryptor::Init(const std::string& password, unsigned strength, const unsigned char* salt,
-                        const unsigned char* verifier) {
-  const size_t saltSize = SaltSize(strength);
-  if (saltSize == 0) return false;
+namespace {
+
+// PBKDF2 output for a strength: encryption key, authentication key, verifier.
+// Gives the key size, 0 when the strength is unknown or the derivation fails.
+size_t DeriveAesKeys(const std::string& password, unsigned strength, const unsigned char* salt,
+                     unsigned char (&derived)[2 * 32 + AesDecryptor::kVerifierSize]) {
+  const size_t saltSize = AesDecryptor::SaltSize(strength);
+  if (saltSize == 0) return 0;
   const size_t keySize = saltSize * 2;  // 16, 24, 32
-  unsigned char derived[2 * 32 + kVerifierSize];
-  const size_t derivedSize = 2 * keySize + kVerifierSize;
+  const size_t derivedSize = 2 * keySize + AesDecryptor::kVerifierSize;
   if (PKCS5_PBKDF2_HMAC_SHA1(password.data(), static_cast<int>(password.size()), salt,
                              static_cast<int>(saltSize), 1000, static_cast<int>(derivedSize),
                              derived) != 1) {
-    return false;
+    return 0;
   }
-  const bool match = CRYPTO_memcmp(derived + 2 * keySize, verifier, kVerifierSize) == 0;
-  if (match) {
-    const EVP_CIPHER* aes = keySize == 16   ? EVP_aes_128_ecb()
-                            : keySize == 24 ? EVP_aes_192_ecb()
-                                            : EVP_aes_256_ecb();
-    State& s = *state_;
-    s.cipher = EVP_CIPHER_CTX_new();
-    s.mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
-    s.macContext = s.mac ? EVP_MAC_CTX_new(s.mac) : nullptr;
-    char digest[] = "SHA1";
-    const OSSL_PARAM params[] = {
-        OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
-    const bool ready = s.cipher && s.macContext &&
-                       EVP_EncryptInit_ex(s.cipher, aes, nullptr, derived, nullptr) == 1 &&
-                       EVP_CIPHER_CTX_set_padding(s.cipher, 0) == 1 &&
-                       EVP_MAC_init(s.macContext, derived + keySize, keySize, params) == 1;
-    OPENSSL_cleanse(derived, sizeof derived);
-    if (!ready) return false;
-    s.counterLow = s.counterHigh = 0;
-    s.keystreamUsed = 16;
-    return true;
-  }
-  OPENSSL_cleanse(derived, sizeof derived);
-  return false;
+  return keySize;
 }
 
-bool AesDecryptor::Decrypt(unsigned char* data, size_t length) {
-  State& s = *state_;
-  if (!s.cipher || EVP_MAC_update(s.macContext, data, length) != 1) return false;
+}  // namespace
+
+bool AesDecryptor::State::Start(const unsigned char* derived, size_t keySize) {
+  const EVP_CIPHER* aes = keySize == 16   ? EVP_aes_128_ecb()
+                          : keySize == 24 ? EVP_aes_192_ecb()
+                                          : EVP_aes_256_ecb();
+  cipher = EVP_CIPHER_CTX_new();
+  mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+  macContext = mac ? EVP_MAC_CTX_new(mac) : nullptr;
+  char digest[] = "SHA1";
+  const OSSL_PARAM params[] = {
+      OSSL_PARAM_construct_utf8_string(OSSL_MAC_PARAM_DIGEST, digest, 0), OSSL_PARAM_END};
+  const bool ready = cipher && macContext &&
+                     EVP_EncryptInit_ex(cipher, aes, nullptr, derived, nullptr) == 1 &&
+                     EVP_CIPHER_CTX_set_padding(cipher, 0) == 1 &&
+                     EVP_MAC_init(macContext, derived + keySize, keySize, params) == 1;
+  counterLow = counterHigh = 0;
+  keystreamUsed = 16;
+  return ready;
+}
+
+bool AesDecryptor::State::Authenticate(const unsigned char* data, size_t length) {
+  return macContext && EVP_MAC_update(macContext, data, length) == 1;
+}
+
+bool AesDecryptor::State::ApplyKeystream(unsigned char* data, size_t length) {
+  if (!cipher) return false;
   // Use up a partly consumed keystream block first.
-  while (length > 0 && s.keystreamUsed < 16) {
-    *data++ ^= s.keystream[s.keystreamUsed++];
+  while (length > 0 && keystreamUsed < 16) {
+    *data++ ^= keystream[keystreamUsed++];
     --length;
   }
   const size_t blocks = (length + 15) / 16;
   if (blocks == 0) return true;
-  s.counters.resize(blocks * 16);
-  s.stream.resize(blocks * 16);
-  s.NextCounters(s.counters.data(), blocks);
+  counters.resize(blocks * 16);
+  stream.resize(blocks * 16);
+  NextCounters(counters.data(), blocks);
   int produced = 0;
-  if (EVP_EncryptUpdate(s.cipher, s.stream.data(), &produced, s.counters.data(),
+  if (EVP_EncryptUpdate(cipher, stream.data(), &produced, counters.data(),
                         static_cast<int>(blocks * 16)) != 1 ||
       produced != static_cast<int>(blocks * 16)) {
     return false;
   }
-  XorInto(data, s.stream.data(), length);
+  XorInto(data, stream.data(), length);
   const size_t rest = blocks * 16 - length;  // unused keystream of the last block
   if (rest > 0) {
-    std::memcpy(s.keystream, &s.stream[blocks * 16 - 16], 16);
-    s.keystreamUsed = 16 - rest;
+    std::memcpy(keystream, &stream[blocks * 16 - 16], 16);
+    keystreamUsed = 16 - rest;
   }
   return true;
 }
 
-bool AesDecryptor::Verify(const unsigned char* code) {
-  State& s = *state_;
-  unsigned char mac[EVP_MAX_MD_SIZE];
+bool AesDecryptor::State::FinalCode(unsigned char (&code)[EVP_MAX_MD_SIZE]) {
   size_t macSize = 0;
-  if (!s.macContext || EVP_MAC_final(s.macContext, mac, &macSize, sizeof mac) != 1 ||
-      macSize < kAuthCodeSize) {
-    return false;
-  }
-  return CRYPTO_memcmp(mac, code, kAuthCodeSize) == 0;
+  return macContext && EVP_MAC_final(macContext, code, &macSize, sizeof code) == 1 &&
+         macSize >= kAuthCodeSize;
+}
+
+bool AesDecryptor::Init(const std::string& password, unsigned strength, const unsigned char* salt,
+                        const unsigned char* verifier) {
+  unsigned char derived[2 * 32 + kVerifierSize];
+  const size_t keySize = DeriveAesKeys(password, strength, salt, derived);
+  const bool match =
+      keySize != 0 && CRYPTO_memcmp(derived + 2 * keySize, verifier, kVerifierSize) == 0;
+  const bool ready = match && state_->Start(derived, keySize);
+  OPENSSL_cleanse(derived, sizeof derived);
+  return ready;
+}
+
+bool AesDecryptor::Decrypt(unsigned char* data, size_t length) {
+  return state_->Authenticate(data, length) && state_->ApplyKeystream(data, length);
+}
+
+bool AesDecryptor::Verify(const unsigned char* code) {
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  return state_->FinalCode(mac) && CRYPTO_memcmp(mac, code, kAuthCodeSize) == 0;
+}
+
+// ---------------------------------------------------------------------------
+
+AesEncryptor::AesEncryptor() = default;
+AesEncryptor::~AesEncryptor() = default;
+
+AesDecryptor::State* AesEncryptor::Core() const { return core_.state_.get(); }
+
+bool AesEncryptor::Init(const std::string& password, unsigned strength, const unsigned char* salt,
+                        unsigned char* verifier) {
+  unsigned char derived[2 * 32 + AesDecryptor::kVerifierSize];
+  const size_t keySize = DeriveAesKeys(password, strength, salt, derived);
+  bool ready = keySize != 0 && Core()->Start(derived, keySize);
+  if (ready) std::memcpy(verifier, derived + 2 * keySize, AesDecryptor::kVerifierSize);
+  OPENSSL_cleanse(derived, sizeof derived);
+  return ready;
+}
+
+bool AesEncryptor::Encrypt(unsigned char* data, size_t length) {
+  return Core()->ApplyKeystream(data, length) && Core()->Authenticate(data, length);
+}
+
+bool AesEncryptor::Finish(unsigned char* code) {
+  unsigned char mac[EVP_MAX_MD_SIZE];
+  if (!Core()->FinalCode(mac)) return false;
+  std::memcpy(code, mac, AesDecryptor::kAuthCodeSize);
+  return true;
 }
 
 }  // namespace qvn

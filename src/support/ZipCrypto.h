@@ -1,7 +1,8 @@
 #pragma once
-// Decryption of encrypted ZIP members: the traditional PKWARE stream cipher and
-// WinZip AES (AES in counter mode with a little-endian counter, keys derived by
-// PBKDF2-HMAC-SHA1, authenticated by HMAC-SHA1 over the encrypted data).
+// Encryption of ZIP members: decryption of the traditional PKWARE stream cipher,
+// and WinZip AES both ways (AES in counter mode with a little-endian counter,
+// keys derived by PBKDF2-HMAC-SHA1, authenticated by HMAC-SHA1 over the
+// encrypted data).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,6 +54,29 @@ class AesDecryptor {
  private:
   struct State;
   std::unique_ptr<State> state_;
+  friend class AesEncryptor;
+};
+
+// WinZip AES encryption (AE-2 as written by the package writer).
+class AesEncryptor {
+ public:
+  AesEncryptor();
+  ~AesEncryptor();
+  AesEncryptor(const AesEncryptor&) = delete;
+  AesEncryptor& operator=(const AesEncryptor&) = delete;
+
+  // Derives the keys from password and salt (AesDecryptor::SaltSize(strength)
+  // bytes) and gives the 2-byte password verification value in `verifier`.
+  [[nodiscard]] bool Init(const std::string& password, unsigned strength, const unsigned char* salt,
+                          unsigned char* verifier);
+  // Encrypts `length` bytes in place and authenticates the result.
+  [[nodiscard]] bool Encrypt(unsigned char* data, size_t length);
+  // The 10-byte authentication code over everything encrypted.
+  [[nodiscard]] bool Finish(unsigned char* code);
+
+ private:
+  AesDecryptor::State* Core() const;
+  AesDecryptor core_;
 };
 
 }  // namespace qvn

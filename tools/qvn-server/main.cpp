@@ -1,9 +1,10 @@
-// qvn-server --root DIR --port N [--bind ADDR]
+// qvn-server --root DIR --port N [--bind ADDR] [--tls-cert FILE --tls-key FILE]
 //
 // The reference update server: serves the files of DIR and answers the
 // server scripts, logging one line per request on standard output. Binds to
 // 127.0.0.1 unless told otherwise; port 0 takes a free port. The first line
-// printed names the address it serves. Ends on SIGINT or SIGTERM.
+// printed names the address it serves. With a certificate and its key (PEM
+// files) it serves HTTPS. Ends on SIGINT or SIGTERM.
 #include <httplib.h>
 #include <pthread.h>
 #include <signal.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -19,7 +21,8 @@
 
 namespace {
 
-constexpr const char* kUsage = "usage: qvn-server --root DIR --port N [--bind ADDR]";
+constexpr const char* kUsage =
+    "usage: qvn-server --root DIR --port N [--bind ADDR] [--tls-cert FILE --tls-key FILE]";
 
 int BadUse(const std::string& message) {
   std::fprintf(stderr, "qvn-server: %s\n%s\n", message.c_str(), kUsage);
@@ -29,6 +32,8 @@ int BadUse(const std::string& message) {
 struct Arguments {
   std::string root;
   std::string bind = "127.0.0.1";
+  std::string tlsCert;
+  std::string tlsKey;
   int port = -1;
 };
 
@@ -58,6 +63,10 @@ int main(int argc, char** argv) {
       if (!ParsePort(value, args.port)) return BadUse("bad port " + value);
     } else if (option == "--bind") {
       args.bind = value;
+    } else if (option == "--tls-cert") {
+      args.tlsCert = value;
+    } else if (option == "--tls-key") {
+      args.tlsKey = value;
     } else {
       return BadUse("unknown option " + option);
     }
@@ -65,6 +74,8 @@ int main(int argc, char** argv) {
   if (args.root.empty() || args.port < 0) return BadUse("--root and --port are required");
   std::error_code error;
   if (!std::filesystem::is_directory(args.root, error)) return BadUse("no folder " + args.root);
+  if (args.tlsCert.empty() != args.tlsKey.empty()) return BadUse("--tls-cert and --tls-key go together");
+  const bool tls = !args.tlsCert.empty();
 
   // The signals that end the server are taken by sigwait below, in this thread
   // only; every thread started from here inherits the blocked mask. A client
@@ -77,7 +88,15 @@ int main(int argc, char** argv) {
   signal(SIGPIPE, SIG_IGN);
 
   qvnserver::UpdateServer routes(args.root, stdout);
-  httplib::Server server;
+  std::unique_ptr<httplib::Server> serverOwner;
+  if (tls) {
+    auto secure = std::make_unique<httplib::SSLServer>(args.tlsCert.c_str(), args.tlsKey.c_str());
+    if (!secure->is_valid()) return BadUse("cannot use the certificate " + args.tlsCert + " with its key");
+    serverOwner = std::move(secure);
+  } else {
+    serverOwner = std::make_unique<httplib::Server>();
+  }
+  httplib::Server& server = *serverOwner;
   server.set_tcp_nodelay(true);  // short script answers go out at once
   routes.Install(server);
 
@@ -88,8 +107,9 @@ int main(int argc, char** argv) {
   } else if (!server.bind_to_port(args.bind, port)) {
     return BadUse("cannot bind " + args.bind + ":" + std::to_string(port));
   }
-  std::printf("qvn-server: serving %s at http://%s:%d/\n",
-              std::filesystem::canonical(args.root).c_str(), args.bind.c_str(), port);
+  std::printf("qvn-server: serving %s at %s://%s:%d/\n",
+              std::filesystem::canonical(args.root).c_str(), tls ? "https" : "http",
+              args.bind.c_str(), port);
   std::fflush(stdout);
 
   std::atomic<bool> loopEnded{false};

@@ -15,6 +15,15 @@ int RunFingerprint(const Args& args);  // fingerprint DIR
 int RunSetting(const Args& args);      // setting get NAME | setting set NAME VALUE
 int RunVersion(const Args& args);      // version FILE
 int RunExtract(const Args& args);      // extract PACKAGE DIR [--password TEXT]
+int RunPublish(const Args& args);      // publish update|client|message OPTIONS
+int RunUnpublish(const Args& args);    // unpublish message OPTIONS
+int RunKeygen(const Args& args);       // keygen --out DIR
+int RunResign(const Args& args);       // resign --root SRV --key FILE [--days N]
+
+int RunPublishUpdate(const Args& args);
+int RunPublishClient(const Args& args);
+int RunPublishMessage(const Args& args);
+int RunUnpublishMessage(const Args& args);
 
 // Prints "qvnpkg: MESSAGE" on standard error and gives 2.
 int BadUse(const std::string& message);

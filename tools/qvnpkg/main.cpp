@@ -22,12 +22,16 @@ struct Verb {
 constexpr Verb kVerbs[] = {
     {"crc", qvnpkg::RunCrc},         {"fingerprint", qvnpkg::RunFingerprint},
     {"setting", qvnpkg::RunSetting}, {"version", qvnpkg::RunVersion},
-    {"extract", qvnpkg::RunExtract},
+    {"extract", qvnpkg::RunExtract}, {"publish", qvnpkg::RunPublish},
+    {"unpublish", qvnpkg::RunUnpublish}, {"keygen", qvnpkg::RunKeygen},
+    {"resign", qvnpkg::RunResign},
 };
 
 constexpr const char* kUsage =
     "usage: qvnpkg crc FILE... | fingerprint DIR | setting get NAME | setting set NAME VALUE"
-    " | version FILE | extract PACKAGE DIR [--password TEXT]";
+    " | version FILE | extract PACKAGE DIR [--password TEXT]"
+    " | publish update|client|message OPTIONS | unpublish message OPTIONS | keygen --out DIR"
+    " | resign --root SRV --key FILE [--days N]";
 
 }  // namespace
 
