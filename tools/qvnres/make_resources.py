@@ -152,30 +152,40 @@ def emblem(canvas, cx, cy, radius):
 
 
 def form_background():
+    # The window paints its own white title strip and frame and stretches this
+    # picture into the rest: a deep blue that lightens downwards, with a soft
+    # glow behind the upper left, where the start page places the logo.
     width, height = 962, 702
     rows = []
     for y in range(height):
-        if y < 36:  # title strip
-            t = y / 36
-            color = (int(0x1B + 0x10 * t), int(0x4F + 0x08 * t), int(0x7A + 0x06 * t), 255)
-        else:
-            t = (y - 36) / (height - 36)
-            color = (int(0x08 + 0x06 * t), int(0x1E + 0x10 * t), int(0x36 + 0x1A * t), 255)
-        row = bytearray(bytes(color) * width)
-        for x in (0, width - 1):  # a thin frame
-            row[x * 4:x * 4 + 4] = bytes((0x2E, 0x7F, 0xA8, 255))
-        if y in (0, 36, height - 1):
-            row[:] = bytes((0x2E, 0x7F, 0xA8, 255)) * width
+        t = y / (height - 1)
+        base = (0x07 + 0x07 * t, 0x1C + 0x12 * t, 0x33 + 0x1C * t)
+        row = bytearray(width * 4)
+        for x in range(width):
+            glow = max(0.0, 1.0 - math.hypot((x - 380) / 520, (y - 170) / 300))
+            glow = glow * glow * 0.55
+            r = base[0] + (0x1B - base[0]) * glow
+            g = base[1] + (0x5E - base[1]) * glow
+            b = base[2] + (0x8A - base[2]) * glow
+            row[x * 4:x * 4 + 4] = bytes((int(r), int(g), int(b), 255))
         rows.append(bytes(row))
     return png(width, height, rows)
 
 
 def large_app_logo():
+    # The start page lays its welcome text over the lower half of this picture
+    # and its page buttons below that: emblem and name keep to the top 106
+    # pixels, the rest stays clear apart from a faint glow behind the text.
     canvas = Canvas(560, 230)
-    emblem(canvas, 100, 115, 95)
-    end = canvas.text(215, 62, "KALVORN", 8, WHITE)
-    canvas.rect(215, 130, end - 8, 134, CYAN)
-    canvas.text(217, 146, "UPDATE SERVICES", 3, CYAN)
+    for y in range(112, 230):
+        for x in range(0, 460):
+            d = math.hypot((x + 0.5 - 200) / 260, (y + 0.5 - 160) / 80)
+            if d < 1:
+                canvas.blend(x, y, (0x65, 0xD9, 0xED, int(18 * (1 - d))))
+    emblem(canvas, 52, 54, 50)
+    end = canvas.text(122, 14, "KALVORN", 7, WHITE)
+    canvas.rect(122, 70, end - 7, 73, CYAN)
+    canvas.text(123, 82, "UPDATE SERVICES", 3, CYAN)
     return canvas.encode()
 
 
