@@ -32,6 +32,10 @@ std::optional<QByteArray> ReadLocal(const QString& path, qint64 cap) {
 }  // namespace
 
 TWebBrowserX::TWebBrowserX(QWidget* parent) : QTextBrowser(parent) {
+  // The page's font sizes count from a browser's "medium" text.
+  QFont medium = font();
+  medium.setPixelSize(16);
+  setFont(medium);
   setOpenLinks(false);
   setOpenExternalLinks(false);
   connect(this, &QTextBrowser::anchorClicked, this, &TWebBrowserX::LinkClicked);

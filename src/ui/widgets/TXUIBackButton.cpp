@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <cmath>
 
 #include "ui/widgets/EventPump.h"
 #include "ui/widgets/Fade.h"
@@ -35,7 +36,9 @@ TXUIBackButton::TXUIBackButton(QWidget* parent) : QWidget(parent) {
 QFont TXUIBackButton::CaptionFont() const { return SlotFont(this, kCaptionSlot, true); }
 
 void TXUIBackButton::FitWidth() {
-  if (autoSize_) resize(QFontMetrics(CaptionFont()).horizontalAdvance(caption_) + kCaptionLeft, height());
+  if (!autoSize_) return;
+  const qreal textWidth = QFontMetricsF(CaptionFont()).horizontalAdvance(caption_);
+  resize(static_cast<int>(std::ceil(textWidth)) + 1 + kCaptionLeft, height());
 }
 
 void TXUIBackButton::SetCaption(const QString& caption) {

@@ -50,6 +50,7 @@ bool HasFocusCell(TXUIButton::ButtonType type) {
 
 TXUIButton::TXUIButton(QWidget* parent) : QPushButton(parent) {
   resize(75, 23);
+  SetStyle(style_);
   setMouseTracking(true);
   setAttribute(Qt::WA_Hover, false);
   // Every glass image is loaded here, so that a missing one fails at creation.
@@ -64,6 +65,11 @@ TXUIButton::TXUIButton(QWidget* parent) : QPushButton(parent) {
 
 void TXUIButton::SetStyle(Style style) {
   style_ = style;
+  // The caption's own colour, readable on the style's glass whatever the
+  // window's text colour is; a caller may set another one afterwards.
+  QPalette pal = palette();
+  pal.setColor(QPalette::ButtonText, style == Style::xbsBlue ? QColor(Qt::white) : QColor(Qt::black));
+  setPalette(pal);
   update();
 }
 
@@ -136,6 +142,8 @@ void TXUIButton::mouseReleaseEvent(QMouseEvent* event) {
 }
 
 QColor TXUIButton::TextColor() const {
+  // A flat button turns to aqua glass under the mouse: dark text there.
+  if (isEnabled() && style_ == Style::xbsFlat && hot_) return QColor(Qt::black);
   if (isEnabled()) return palette().color(QPalette::Active, QPalette::ButtonText);
   const bool darkCell = style_ == Style::xbsAqua || style_ == Style::xbsBlue || style_ == Style::xbsFlat;
   return darkCell ? QColor(0xC4, 0xD0, 0xD6) : QColor(0x8C, 0x8C, 0x8C);
