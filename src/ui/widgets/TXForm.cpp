@@ -138,18 +138,18 @@ QImage TXForm::SnapshotBackground(const QRect& rect) {
 }
 
 void TXForm::ApplyMainWindowStyle() {
+  // Changing the flags recreates the window, which hides it.
+  const bool wasVisible = isVisible();
   maximizeButton_->hide();
   minimizeButton_->show();
   SetShowTaskbarButton(false);
   setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+  if (wasVisible) show();
   PlaceCaptionButtons();
   setMask(RoundedRegion(size()));
 }
 
-void TXForm::SetShowTaskbarButton(bool show) {
-  setWindowFlag(Qt::Tool, false);
-  setProperty("showTaskbarButton", show);
-}
+void TXForm::SetShowTaskbarButton(bool show) { setProperty("showTaskbarButton", show); }
 
 void TXForm::paintEvent(QPaintEvent*) {
   QPainter p(this);
