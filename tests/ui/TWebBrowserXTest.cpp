@@ -6,6 +6,8 @@
 #include <QTextBlock>
 #include <QtTest>
 
+#include "support/LoopbackServer.h"
+#include "support/WebFetch.h"
 #include "ui/widgets/TWebBrowserX.h"
 
 using namespace qvn::ui;
@@ -120,6 +122,30 @@ class TWebBrowserXTest : public QObject {
     QVERIFY(DocumentImage(noImages, "http://img.example/a.png").isNull());
     QCOMPARE(DocumentImage(noImages, "local.png").size(), QSize(4, 3));
     QVERIFY(!fetched.join(' ').contains("unexpected"));
+  }
+
+  void webImagesComeThroughTheTransportUpToTheCap() {
+    qvn::test::LoopbackServer server;
+    const QByteArray small = PngBytes(6, 2);
+    server.Http().Get("/small.png", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content(small.toStdString(), "image/png");
+    });
+    server.Http().Get("/big.png", [&](const httplib::Request&, httplib::Response& res) {
+      res.set_content(std::string(TWebBrowserX::kMaxRemoteBytes + 5000, 'x'), "image/png");
+    });
+    QVERIFY(server.Start());
+    qvn::TransportOptions options;
+    options.connectTimeout = std::chrono::seconds(5);
+    const qvn::WebFetch web(options);
+    const QString page = dir_.filePath("remote.htm");
+    const QString smallUrl = QString::fromStdString(server.Url("small.png"));
+    const QString bigUrl = QString::fromStdString(server.Url("big.png"));
+    WriteFile(page, ("<img src=\"" + smallUrl + "\"><img src=\"" + bigUrl + "\">").toUtf8());
+    TWebBrowserX wb;
+    wb.SetFetcher(TWebBrowserX::TransportFetcher(web));
+    QVERIFY(wb.Navigate(page));
+    QCOMPARE(DocumentImage(wb, smallUrl).size(), QSize(6, 2));
+    QVERIFY(DocumentImage(wb, bigUrl).isNull());
   }
 
   void scriptsAreShownAsNothingAndNeverRun() {

@@ -1,5 +1,7 @@
 // qvnshots OUTPUT_FOLDER: draws the message box, the detail window and every
 // widget in each of its states, one PNG per scene.
+// qvnshots --message-box TEXT / --detail: shows that window on the display for
+// a person (or xdotool) to use; prints "closed" once it was closed.
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
@@ -335,8 +337,27 @@ void StartPage() {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  if (argc == 3 && QString::fromLatin1(argv[1]) == QLatin1String("--message-box")) {
+    TfMessDisplay box([](std::string_view name) { std::printf("sound %.*s\n", int(name.size()), name.data()); });
+    box.ShowMessageBox(QString::fromLocal8Bit(argv[2]));
+    std::printf("closed\n");
+    return 0;
+  }
+  if (argc == 2 && QString::fromLatin1(argv[1]) == QLatin1String("--detail")) {
+    const QString temp = QDir::temp().filePath(QStringLiteral("qvnshots-%1/").arg(QCoreApplication::applicationPid()));
+    QDir().mkpath(temp);
+    TfDetail detail(temp.toStdString(), Look().uiFont, [](std::string_view address) {
+      std::printf("open %.*s\n", int(address.size()), address.data());
+      return true;
+    });
+    (void)detail.ShowUpdateDetail({"KALVORN® Praxis 2026", "A1B2C3D4", "http://www.kalvorn.example/info", "",
+                                   "Downloadgröße: 1,50 MB"});
+    QDir(temp).removeRecursively();
+    std::printf("closed\n");
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: qvnshots OUTPUT_FOLDER\n");
+    std::fprintf(stderr, "usage: qvnshots OUTPUT_FOLDER | --message-box TEXT | --detail\n");
     return 2;
   }
   g_out = QString::fromLocal8Bit(argv[1]);

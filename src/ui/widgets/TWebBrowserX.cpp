@@ -8,6 +8,7 @@
 #include <QScrollBar>
 
 #include "support/TextCodec.h"
+#include "support/WebFetch.h"
 
 namespace qvn::ui {
 namespace {
@@ -39,6 +40,17 @@ TWebBrowserX::TWebBrowserX(QWidget* parent) : QTextBrowser(parent) {
   setOpenLinks(false);
   setOpenExternalLinks(false);
   connect(this, &QTextBrowser::anchorClicked, this, &TWebBrowserX::LinkClicked);
+}
+
+TWebBrowserX::Fetcher TWebBrowserX::TransportFetcher(const WebFetch& web) {
+  return [&web](const QString& address, qint64 cap) -> std::optional<QByteArray> {
+    std::string body;
+    // The transport stops reading, with success, once the body is longer than
+    // cap: such a body is refused here.
+    if (!web.WebGetText(address.toStdString(), body, cap)) return std::nullopt;
+    if (static_cast<qint64>(body.size()) > cap) return std::nullopt;
+    return QByteArray(body.data(), static_cast<qsizetype>(body.size()));
+  };
 }
 
 void TWebBrowserX::SetUserInterfaceOptions(uint32_t options) {

@@ -11,6 +11,10 @@
 
 class QMenu;
 
+namespace qvn {
+class WebFetch;
+}
+
 namespace qvn::ui {
 
 class TWebBrowserX : public QTextBrowser {
@@ -40,6 +44,9 @@ class TWebBrowserX : public QTextBrowser {
   using Fetcher = std::function<std::optional<QByteArray>(const QString& address, qint64 cap)>;
 
   explicit TWebBrowserX(QWidget* parent = nullptr);
+
+  // Fetches through the program's HTTP transport, which must outlive the view.
+  static Fetcher TransportFetcher(const WebFetch& web);
 
   void SetDownloadOptions(uint32_t options) { downloadOptions_ = options; }
   uint32_t DownloadOptions() const { return downloadOptions_; }
