@@ -285,6 +285,67 @@ void WidgetSheet() {
   Save(form, QStringLiteral("widgets"));
 }
 
+QLabel* Picture(QWidget* parent, const char* name, int x, int y) {
+  auto* label = new QLabel(parent);
+  const auto png = qvn::platform::LoadResourceImage(name, ResourceLibrary().toStdString());
+  if (png) label->setPixmap(QPixmap::fromImage(QImage::fromData(png->data(), static_cast<int>(png->size()))));
+  label->move(x, y);
+  label->adjustSize();
+  return label;
+}
+
+// The main window's frame with its background, as the pages will sit in it.
+void MainFrame(TXForm& form) {
+  form.setFixedSize(962, 702);
+  form.SetTitle(QStringLiteral("KALVORN Update Services"));
+  form.LoadBackgroundFromLibrary("FORMBACKGROUND", ResourceLibrary().toStdString());
+  form.ApplyMainWindowStyle();
+  QFont font(Look().uiFont);
+  font.setPointSize(8);
+  form.setFont(font);
+  SetInk(&form, QColor(0x65, 0xD9, 0xED));
+}
+
+// The progress page's pictures, status, gauge and button in their places.
+void ProgressPage() {
+  TXForm form;
+  MainFrame(form);
+  auto* back = new TXUIBackButton(&form);
+  back->move(33, 58);
+  back->SetCaption(QStringLiteral("Produktupdates"));
+  auto* page = new TTransparentPanel(&form);
+  page->setGeometry(33, 120, 898, 531);
+  Picture(page, "DLGICON_INSTALL", 272, 62);
+  Picture(page, "Relief", 243, 120);
+  auto* status = new TLabelX(QString::fromUtf8("Update 2 von 3 wird heruntergeladen ..."), page);
+  status->setAlignment(Qt::AlignCenter);
+  status->setWordWrap(true);
+  QFont statusFont(Look().uiFont);
+  statusFont.setPixelSize(13);
+  status->setFont(statusFont);
+  SetInk(status, QColor(0xB0, 0xFF, 0xFF));
+  status->setGeometry(256, 244, 392, 36);
+  auto* pb = new TGaugeX(page);
+  pb->setGeometry(323, 286, 258, 22);
+  pb->SetBackColor(Qt::black);
+  pb->SetShowText(false);
+  pb->SetProgress(62);
+  auto* cancel = new TXUIButton(page);
+  cancel->SetStyle(TXUIButton::Style::xbsAqua);
+  QFont tahoma(QStringLiteral("Tahoma"));
+  tahoma.setPixelSize(11);
+  cancel->setFont(tahoma);
+  cancel->setGeometry(415, 320, 75, 25);
+  cancel->setText(QStringLiteral("Abbrechen"));
+  auto* notice = new TLabelX(QString::fromUtf8("© 2026 KALVORN. Alle Rechte vorbehalten."), page);
+  notice->setAlignment(Qt::AlignCenter);
+  notice->setWordWrap(true);
+  notice->setGeometry(256, 394, 392, 36);
+  form.show();
+  QApplication::processEvents();
+  Save(form, QStringLiteral("progresspage_composition"));
+}
+
 void StartPage() {
   TXForm form;
   form.setFixedSize(962, 702);
@@ -395,5 +456,6 @@ int main(int argc, char** argv) {
   ButtonSheet(false);
   WidgetSheet();
   StartPage();
+  ProgressPage();
   return g_failures == 0 ? 0 : 1;
 }
