@@ -19,6 +19,33 @@ QFont PixelFont(const QString& family, int pixels) {
   return font;
 }
 
+QString WithoutTrailingBreaks(QString text) {
+  while (text.endsWith(QLatin1Char(' ')) || text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  return text;
+}
+
+// Shows the text in the word-wrapped label with only the lines that fit its
+// height whole: words are taken from the start while the label, laying them
+// out itself, still fits.
+void SetTextCutToLabel(QLabel& label, const QString& text) {
+  auto fits = [&label](const QString& candidate) {
+    label.setText(WithoutTrailingBreaks(candidate));
+    return label.heightForWidth(label.width()) <= label.height();
+  };
+  if (fits(text)) return;
+  QString shown;
+  for (qsizetype start = 0; start < text.size();) {
+    qsizetype end = start;
+    while (end < text.size() && text[end] != QLatin1Char(' ') && text[end] != QLatin1Char('\n')) ++end;
+    if (end < text.size()) ++end;  // the word keeps its separator
+    const QString candidate = shown + text.mid(start, end - start);
+    if (!fits(candidate)) break;
+    shown = candidate;
+    start = end;
+  }
+  label.setText(WithoutTrailingBreaks(shown));
+}
+
 }  // namespace
 
 TfMessDisplay::TfMessDisplay(std::function<void(std::string_view)> playSound, QWidget* parent)
@@ -48,7 +75,7 @@ TfMessDisplay::TfMessDisplay(std::function<void(std::string_view)> playSound, QW
 }
 
 void TfMessDisplay::ShowMessageBox(const QString& text) {
-  lbMess_->setText(text);
+  SetTextCutToLabel(*lbMess_, text);
   if (playSound_) playSound_("WAVE_NOTIFY");
   btOK_->setFocus();
   exec();

@@ -40,6 +40,18 @@ class TfMessDisplayTest : public QObject {
     QCOMPARE(sounds, QStringList{"WAVE_NOTIFY"});
   }
 
+  void longLinesWrapAndTheLastFittingLineIsCutAtItsEnd() {
+    TfMessDisplay box([](std::string_view) {});
+    const QString word = QStringLiteral("Updateinstallation ");
+    const QString text = word.repeated(60);  // one paragraph of many wrapped lines
+    test::WhenShown(box, [&] { box.accept(); });
+    box.ShowMessageBox(text);
+    const QString shown = box.lbMess()->text();
+    QVERIFY(shown.size() < text.size());
+    QVERIFY(text.startsWith(shown));
+    QVERIFY(box.lbMess()->heightForWidth(385) <= 97);
+  }
+
   void aLongTextIsCutAtTheLabel() {
     TfMessDisplay box([](std::string_view) {});
     QString text;
@@ -47,8 +59,13 @@ class TfMessDisplayTest : public QObject {
     test::WhenShown(box, [&] { box.accept(); });
     box.ShowMessageBox(text);
     QCOMPARE(box.lbMess()->geometry(), QRect(24, 48, 385, 97));
-    QVERIFY(box.lbMess()->heightForWidth(385) > 97);  // the text needs more than is shown
     QVERIFY(box.lbMess()->wordWrap());
+    // The lines that fit whole, from the top; nothing below the label.
+    const QString shown = box.lbMess()->text();
+    QVERIFY(shown.startsWith("Zeile 0 eines sehr langen Textes\nZeile 1"));
+    QVERIFY(!shown.contains("Zeile 19"));
+    QVERIFY(box.lbMess()->heightForWidth(385) <= 97);
+    QVERIFY(box.lbMess()->heightForWidth(385) > 97 - QFontMetrics(box.lbMess()->font()).lineSpacing());
     QCOMPARE(box.btOK()->geometry(), QRect(336, 150, 75, 25));
     QVERIFY(box.btOK()->geometry().bottom() < box.height());
   }

@@ -157,7 +157,7 @@ void ButtonSheet(bool dark) {
 
 void WidgetSheet() {
   TXForm form;
-  form.setFixedSize(720, 420);
+  form.setFixedSize(720, 422);
   form.SetTitle(QStringLiteral("KALVORN Update Services"), QStringLiteral("Steuerelemente"));
   form.LoadBackgroundFromLibrary("FORMBACKGROUND", ResourceLibrary().toStdString());
   form.ApplyMainWindowStyle();
@@ -237,7 +237,7 @@ void WidgetSheet() {
   minus->move(560, 142);
   minus->show();
 
-  y = 230;
+  y = 252;
   Text(&form, QStringLiteral("Verweise"), 24, y - 30, Qt::white, 16);
   struct HotCase {
     const char* caption;
@@ -257,11 +257,11 @@ void WidgetSheet() {
     x += hl->width() + 18;
   }
 
-  Text(&form, QStringLiteral("Fortschritt"), 24, 270, Qt::white, 16);
+  Text(&form, QStringLiteral("Fortschritt"), 24, 288, Qt::white, 16);
   int gx = 24;
   for (int progress : {0, 45, 100}) {
     auto* pb = new TGaugeX(&form);
-    pb->setGeometry(gx, 300, 200, 22);
+    pb->setGeometry(gx, 316, 200, 22);
     pb->SetBackColor(Qt::black);
     pb->SetShowText(progress == 45);
     SetInk(pb, Qt::white);
@@ -274,11 +274,11 @@ void WidgetSheet() {
   statusFont.setPixelSize(13);
   status->setFont(statusFont);
   SetInk(status, QColor(0xB0, 0xFF, 0xFF));
-  status->setGeometry(24, 330, 660, 20);
+  status->setGeometry(24, 346, 660, 20);
   status->show();
   auto* cancel = new TXUIButton(&form);
   cancel->SetStyle(TXUIButton::Style::xbsAqua);
-  cancel->setGeometry(24, 362, 75, 25);
+  cancel->setGeometry(24, 376, 75, 25);
   cancel->setText(QStringLiteral("Abbrechen"));
   cancel->show();
   QApplication::processEvents();
