@@ -27,6 +27,9 @@ class SharedLookTest : public QObject {
     QCOMPARE(Look().uiFont, QStringLiteral("Tahoma"));
     QCOMPARE(QFontInfo(QFont(QStringLiteral("Tahoma"))).family(), QStringLiteral("Tahoma"));
     QVERIFY(HasSymbolFont());
+    // "Arial" falls to the Arial-metric sans of fonts-liberation2, not to any sans.
+    const QString arial = QFontInfo(QFont(QStringLiteral("Arial"))).family();
+    QVERIFY2(arial == QStringLiteral("Arial") || arial == QStringLiteral("Liberation Sans"), qPrintable(arial));
   }
   void slotSizes_data() {
     QTest::addColumn<int>("ppi");
