@@ -73,8 +73,8 @@ GLASS = {
 }
 
 
-def glass_cell(canvas, top, spec):
-    t1, t2, b1, b2, border, light = spec
+def glass_cell(canvas, top, colors):
+    t1, t2, b1, b2, border, light = colors
     t1, t2, b1, b2, border = (hexc(c) for c in (t1, t2, b1, b2, border))
     half = CELL_H * 0.46
     for y in range(CELL_H):
