@@ -40,6 +40,46 @@ class TXFormTest : public QObject {
     QVERIFY(!form.isVisible());
   }
 
+  void fadeInEndsFullyOpaque() {
+    TXForm form;
+    form.resize(200, 100);
+    form.SetFadeIn(true);
+    form.show();
+    QTRY_COMPARE(form.windowOpacity(), 1.0);
+  }
+
+  void theTitleStripLeftOfTheCaptionButtonsDragsTheWindow_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<bool>("drags");
+    QTest::newRow("title strip") << 50 << 10 << true;
+    QTest::newRow("strip's last row") << 300 << 31 << true;
+    QTest::newRow("below the strip") << 50 << 40 << false;
+    QTest::newRow("right of the leftmost caption button") << 400 - 27 << 10 << false;
+  }
+  void theTitleStripLeftOfTheCaptionButtonsDragsTheWindow() {
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(bool, drags);
+    TXForm form;
+    form.resize(400, 200);
+    form.ApplyMainWindowStyle();  // minimise at width - 49, close at width - 26
+    form.move(100, 100);
+    form.show();
+    const QPoint start = form.pos();
+    const QPoint press(x, y);
+    const QPoint global = form.mapToGlobal(press);
+    QMouseEvent down(QEvent::MouseButtonPress, press, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &down);
+    const QPoint shift(30, 20);
+    QMouseEvent move(QEvent::MouseMove, press + shift, global + shift, Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&form, &move);
+    QMouseEvent up(QEvent::MouseButtonRelease, press + shift, global + shift, Qt::LeftButton, Qt::NoButton,
+                   Qt::NoModifier);
+    QApplication::sendEvent(&form, &up);
+    QCOMPARE(form.pos(), drags ? start + shift : start);
+  }
+
   void snapshotHoldsTheStretchedPictureBelowTheTitleStrip() {
     TXForm form;
     form.resize(200, 100);
