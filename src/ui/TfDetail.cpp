@@ -55,9 +55,14 @@ TfDetail::TfDetail(std::string tempFolder, QString pageFont, std::function<bool(
 void TfDetail::BeforeNavigate(const QString& address, bool& cancel) {
   const QString page = QString::fromStdString(PageFile());
   if (address == page || QUrl(address) == QUrl::fromLocalFile(page)) return;
-  // Every other address leaves the window for the user's browser.
+  // Every other address leaves the window for the user's browser; the page's
+  // links come from the server, so only web and mail addresses go out (a
+  // file or program address is never handed to the desktop to open).
   cancel = true;
-  if (openAddress_) (void)openAddress_(address.toStdString());
+  const QString scheme = QUrl(address).scheme().toLower();
+  const bool webOrMail = scheme == QLatin1String("http") || scheme == QLatin1String("https") ||
+                         scheme == QLatin1String("mailto");
+  if (webOrMail && openAddress_) (void)openAddress_(address.toStdString());
 }
 
 bool TfDetail::ShowUpdateDetail(const UpdateDetailFacts& facts) {

@@ -1,7 +1,8 @@
 #pragma once
 // The update detail window: the facts of one update as a small HTML page,
 // written to the temporary folder, shown modally and deleted after closing.
-// Links open in the user's browser, never inside the window.
+// Web and mail links open in the user's browser, never inside the window;
+// other addresses are not followed.
 #include <functional>
 #include <string>
 #include <string_view>

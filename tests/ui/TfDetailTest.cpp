@@ -73,23 +73,35 @@ class TfDetailTest : public QObject {
     QVERIFY(detail.btClose()->geometry().bottom() < detail.height());
   }
 
-  void linksOpenInTheUsersBrowserNotInTheWindow() {
-    QStringList opened;
+  void linksLeaveTheWindow_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("opened");
+    QTest::newRow("web address to the browser") << "http://www.kalvorn.example/info" << true;
+    QTest::newRow("secure web address") << "https://www.kalvorn.example/info" << true;
+    QTest::newRow("mail address") << "mailto:support@kalvorn.example" << true;
+    QTest::newRow("local file is not opened") << "file:///etc/passwd" << false;
+    QTest::newRow("program path is not opened") << "/usr/bin/xterm" << false;
+    QTest::newRow("other scheme is not opened") << "javascript:alert(1)" << false;
+  }
+  void linksLeaveTheWindow() {
+    QFETCH(QString, link);
+    QFETCH(bool, opened);
+    QStringList handedOut;
     TfDetail detail(Folder(), "Tahoma", [&](std::string_view address) {
-      opened << QString::fromStdString(std::string(address));
+      handedOut << QString::fromStdString(std::string(address));
       return true;
     });
     QString before;
     QString after;
     test::WhenShown(detail, [&] {
       before = detail.wb()->toPlainText();
-      emit detail.wb()->anchorClicked(QUrl("http://www.kalvorn.example/info"));
+      emit detail.wb()->anchorClicked(QUrl(link));
       after = detail.wb()->toPlainText();
       detail.accept();
     });
-    QVERIFY(detail.ShowUpdateDetail({"T", "1", "http://www.kalvorn.example/info", "d", "s"}));
-    QCOMPARE(opened, QStringList{"http://www.kalvorn.example/info"});
-    QCOMPARE(after, before);
+    QVERIFY(detail.ShowUpdateDetail({"T", "1", link.toStdString(), "d", "s"}));
+    QCOMPARE(handedOut, opened ? QStringList{QUrl(link).toString()} : QStringList{});
+    QCOMPARE(after, before);  // never shown inside the window
   }
 
   void aPageThatCannotBeWrittenShowsNoWindow() {
