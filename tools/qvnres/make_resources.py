@@ -89,40 +89,71 @@ class Canvas:
                 for x in range(int(round(a)), int(round(b))):
                     self.blend(x, y, color)
 
-    def text(self, x, y, text, scale, color):
-        for ch in text:
-            glyph = FONT.get(ch)
-            if glyph is None:
-                x += 4 * scale
+    def strokes(self, paths, half_width, color):
+        """Polylines drawn with round ends, edges smoothed over one pixel;
+        where strokes overlap the stronger coverage counts once."""
+        coverage = {}
+        for path in paths:
+            for (xa, ya), (xb, yb) in zip(path, path[1:]):
+                dx, dy = xb - xa, yb - ya
+                length2 = dx * dx + dy * dy
+                for y in range(int(min(ya, yb) - half_width - 1), int(max(ya, yb) + half_width + 2)):
+                    for x in range(int(min(xa, xb) - half_width - 1), int(max(xa, xb) + half_width + 2)):
+                        px, py = x + 0.5, y + 0.5
+                        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((px - xa) * dx + (py - ya) * dy) / length2))
+                        d = math.hypot(px - (xa + t * dx), py - (ya + t * dy))
+                        c = max(0.0, min(1.0, half_width - d + 0.5))
+                        if c > coverage.get((x, y), 0.0):
+                            coverage[(x, y)] = c
+        for (x, y), c in coverage.items():
+            self.blend(x, y, color, c)
+
+    def text(self, x, y, text, height, color, weight=0.16, spacing=1.4):
+        """Capitals of the stroke font, cap height `height` pixels from top y;
+        returns the x after the last letter."""
+        unit = height / 6.0
+        paths = []
+        for i, ch in enumerate(text):
+            if ch == " ":
+                x += (2.0 + 2 * spacing) * unit
                 continue
-            for gy, line in enumerate(glyph):
-                for gx, bit in enumerate(line):
-                    if bit == "#":
-                        self.rect(x + gx * scale, y + gy * scale, x + (gx + 1) * scale, y + (gy + 1) * scale, color)
-            x += (len(glyph[0]) + 1) * scale
+            width, letter = STROKE_FONT[ch]
+            paths += [[(x + (px + weight * 3) * unit, y + py * unit) for px, py in path] for path in letter]
+            x += (width + weight * 6) * unit
+            if i + 1 < len(text):
+                x += spacing * unit
+        self.strokes(paths, weight * 6 * unit / 2, color)
         return x
 
     def encode(self):
         return png(self.width, self.height, [bytes(r) for r in self.pixels])
 
 
-# A 5 x 7 block font for the few capitals the artwork spells.
-FONT = {
-    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
-    "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
-    "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
-    "E": ["#####", "#....", "#....", "####.", "#....", "#....", "#####"],
-    "I": ["###", ".#.", ".#.", ".#.", ".#.", ".#.", "###"],
-    "K": ["#...#", "#..#.", "#.#..", "##...", "#.#..", "#..#.", "#...#"],
-    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
-    "N": ["#...#", "##..#", "#.#.#", "#..##", "#...#", "#...#", "#...#"],
-    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
-    "P": ["####.", "#...#", "#...#", "####.", "#....", "#....", "#...."],
-    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
-    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
-    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
-    "U": ["#...#", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
-    "V": ["#...#", "#...#", "#...#", "#...#", "#...#", ".#.#.", "..#.."],
+def arc(cx, cy, rx, ry, start, end, steps=24):
+    """Points of an elliptic arc, angles in degrees, y pointing down."""
+    return [(cx + rx * math.cos(math.radians(start + (end - start) * i / steps)),
+             cy + ry * math.sin(math.radians(start + (end - start) * i / steps))) for i in range(steps + 1)]
+
+
+# A stroke font for the few capitals the artwork spells: width in units and
+# polylines on a cap height of 6 units.
+STROKE_FONT = {
+    "A": (4.0, [[(0, 6), (2, 0), (4, 6)], [(0.75, 3.9), (3.25, 3.9)]]),
+    "C": (3.8, [arc(2.1, 3, 2.0, 3, -42, -318)]),
+    "D": (3.9, [[(0, 0), (0, 6), (1.6, 6)] + arc(1.6, 3, 2.3, 3, 90, -90) + [(0, 0)]]),
+    "E": (3.3, [[(3.3, 0), (0, 0), (0, 6), (3.3, 6)], [(0, 3), (2.8, 3)]]),
+    "I": (0.0, [[(0, 0), (0, 6)]]),
+    "K": (3.7, [[(0, 0), (0, 6)], [(3.7, 0), (0, 3.6)], [(1.25, 2.5), (3.8, 6)]]),
+    "L": (3.2, [[(0, 0), (0, 6), (3.2, 6)]]),
+    "N": (3.9, [[(0, 6), (0, 0), (3.9, 6), (3.9, 0)]]),
+    "O": (4.2, [arc(2.1, 3, 2.1, 3, 0, 360, 40)]),
+    "P": (3.6, [[(0, 6), (0, 0), (2.0, 0)] + arc(2.0, 1.65, 1.6, 1.65, -90, 90) + [(0, 3.3)]]),
+    "R": (3.7, [[(0, 6), (0, 0), (2.0, 0)] + arc(2.0, 1.65, 1.6, 1.65, -90, 90) + [(0, 3.3)],
+                [(2.0, 3.3), (3.7, 6)]]),
+    "S": (3.7, [arc(1.85, 1.55, 1.85, 1.55, -25, -270) + arc(1.85, 4.5, 1.85, 1.5, -90, 155)]),
+    "T": (4.0, [[(0, 0), (4, 0)], [(2, 0), (2, 6)]]),
+    "U": (3.9, [[(0, 0), (0, 4.0)] + arc(1.95, 4.0, 1.95, 2.0, 180, 0) + [(3.9, 0)]]),
+    "V": (4.0, [[(0, 0), (2, 6), (4, 0)]]),
 }
 
 CYAN = (0x65, 0xD9, 0xED, 255)
@@ -152,55 +183,86 @@ def emblem(canvas, cx, cy, radius):
 
 
 def form_background():
+    # The window paints its own white title strip and frame and stretches this
+    # picture into the rest: a deep blue that lightens downwards, with a soft
+    # glow behind the upper left, where the start page places the logo.
     width, height = 962, 702
     rows = []
     for y in range(height):
-        if y < 36:  # title strip
-            t = y / 36
-            color = (int(0x1B + 0x10 * t), int(0x4F + 0x08 * t), int(0x7A + 0x06 * t), 255)
-        else:
-            t = (y - 36) / (height - 36)
-            color = (int(0x08 + 0x06 * t), int(0x1E + 0x10 * t), int(0x36 + 0x1A * t), 255)
-        row = bytearray(bytes(color) * width)
-        for x in (0, width - 1):  # a thin frame
-            row[x * 4:x * 4 + 4] = bytes((0x2E, 0x7F, 0xA8, 255))
-        if y in (0, 36, height - 1):
-            row[:] = bytes((0x2E, 0x7F, 0xA8, 255)) * width
+        t = y / (height - 1)
+        base = (0x07 + 0x07 * t, 0x1C + 0x12 * t, 0x33 + 0x1C * t)
+        row = bytearray(width * 4)
+        for x in range(width):
+            glow = max(0.0, 1.0 - math.hypot((x - 380) / 520, (y - 170) / 300))
+            glow = glow * glow * 0.55
+            r = base[0] + (0x1B - base[0]) * glow
+            g = base[1] + (0x5E - base[1]) * glow
+            b = base[2] + (0x8A - base[2]) * glow
+            row[x * 4:x * 4 + 4] = bytes((int(r), int(g), int(b), 255))
         rows.append(bytes(row))
     return png(width, height, rows)
 
 
 def large_app_logo():
+    # The start page lays its welcome text over the lower half of this picture
+    # and its page buttons below that: emblem and name keep to the top 106
+    # pixels, the rest stays clear apart from a faint glow behind the text.
     canvas = Canvas(560, 230)
-    emblem(canvas, 100, 115, 95)
-    end = canvas.text(215, 62, "KALVORN", 8, WHITE)
-    canvas.rect(215, 130, end - 8, 134, CYAN)
-    canvas.text(217, 146, "UPDATE SERVICES", 3, CYAN)
+    for y in range(112, 230):
+        for x in range(0, 460):
+            d = math.hypot((x + 0.5 - 200) / 260, (y + 0.5 - 160) / 80)
+            if d < 1:
+                canvas.blend(x, y, (0x65, 0xD9, 0xED, int(18 * (1 - d))))
+    emblem(canvas, 52, 54, 50)
+    end = canvas.text(122, 14, "KALVORN", 48, WHITE, weight=0.17)
+    canvas.rect(124, 71, int(end) - 2, 74, CYAN)
+    # The line below spans the name's width: its letter spacing follows.
+    plain = Canvas(1, 1).text(0, 0, "UPDATE SERVICES", 17, CYAN, weight=0.12, spacing=0)
+    gaps = len("UPDATE SERVICES")  # 13 letter gaps and a space worth two
+    canvas.text(123, 84, "UPDATE SERVICES", 17, CYAN, weight=0.12, spacing=(end - 125 - plain) / gaps / (17 / 6.0))
     return canvas.encode()
 
 
 def install_icon():
+    # A package with a down arrow above it; its bottom edge (y 171) meets the
+    # top of the plate that the progress page lays below it ("Relief").
     canvas = Canvas(360, 200)
-    # A package: front face, lid and side, with a down arrow above it.
-    canvas.polygon([(110, 90), (250, 90), (250, 185), (110, 185)], (0x2E, 0x7F, 0xA8, 255))
-    canvas.polygon([(110, 90), (140, 62), (280, 62), (250, 90)], (0x65, 0xD9, 0xED, 255))
-    canvas.polygon([(250, 90), (280, 62), (280, 157), (250, 185)], (0x1B, 0x4F, 0x7A, 255))
-    canvas.rect(170, 90, 190, 185, (0xE8, 0xF6, 0xFA, 200))
-    canvas.rect(170, 8, 190, 40, WHITE)
-    canvas.polygon([(150, 40), (210, 40), (180, 72)], WHITE)
+    canvas.polygon([(110, 76), (250, 76), (250, 171), (110, 171)], (0x2E, 0x7F, 0xA8, 255))
+    canvas.polygon([(110, 76), (140, 48), (280, 48), (250, 76)], (0x65, 0xD9, 0xED, 255))
+    canvas.polygon([(250, 76), (280, 48), (280, 143), (250, 171)], (0x1B, 0x4F, 0x7A, 255))
+    canvas.rect(170, 76, 190, 171, (0xE8, 0xF6, 0xFA, 200))
+    canvas.rect(170, 0, 190, 26, WHITE)
+    canvas.polygon([(150, 26), (210, 26), (180, 58)], WHITE)
     return canvas.encode()
 
 
 def relief():
+    # The progress page stands the install picture on this plate and puts the
+    # status text, the gauge and the cancel button on it: the upper part stays
+    # clear for the picture, the plate below holds the controls.
     canvas = Canvas(418, 258)
-    cx, cy = 209, 129
-    for y in range(canvas.height):
-        for x in range(canvas.width):
-            d = math.hypot((x + 0.5 - cx) / 205, (y + 0.5 - cy) / 125)
+    top, bottom, left, right, radius = 112, 252, 6, 412, 16.0
+    for y in range(top - 2, bottom + 2):
+        for x in range(left - 2, right + 2):
+            px, py = x + 0.5, y + 0.5
+            qx = max(left + radius - px, 0.0, px - (right - radius))
+            qy = max(top + radius - py, 0.0, py - (bottom - radius))
+            inside = radius - math.hypot(qx, qy) if qx > 0 and qy > 0 else min(px - left, right - px, py - top, bottom - py)
+            cover = max(0.0, min(1.0, inside + 0.5))
+            if cover <= 0:
+                continue
+            t = (py - top) / (bottom - top)
+            canvas.blend(x, y, (0x03, 0x12, 0x24, int(150 + 40 * t)), cover)
+            # A light rim, strongest along the top edge.
+            rim = max(0.0, min(1.0, 1.5 - abs(inside - 0.8)))
+            if rim > 0:
+                canvas.blend(x, y, (0x65, 0xD9, 0xED, int(150 - 110 * t)), rim * cover)
+    # The glow where the picture stands.
+    for y in range(top - 30, top + 40):
+        for x in range(80, 340):
+            d = math.hypot((x + 0.5 - 209) / 130, (y + 0.5 - top) / 26)
             if d < 1:
-                light = 0.5 + 0.5 * math.cos(d * math.pi)
-                canvas.blend(x, y, (0x65, 0xD9, 0xED, int(70 * light)))
-    emblem(canvas, cx, cy, 60)
+                canvas.blend(x, y, (0x65, 0xD9, 0xED, int(60 * (1 - d) ** 2)))
     return canvas.encode()
 
 
