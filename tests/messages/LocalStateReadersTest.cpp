@@ -78,9 +78,9 @@ struct ReaderCase {
   std::function<bool(const std::string& folder, const std::string& file)> refuses;
 };
 
-class SpecialFileReaders : public ::testing::TestWithParam<ReaderCase> {};
+class LocalStateReaders : public ::testing::TestWithParam<ReaderCase> {};
 
-TEST_P(SpecialFileReaders, RefuseAFifoWithoutWaiting) {
+TEST_P(LocalStateReaders, RefuseAFifoWithoutWaiting) {
   test::ScratchFolder dir;
   const std::string file = dir / GetParam().file;
   fs::create_directories(fs::path(file).parent_path());
@@ -92,7 +92,7 @@ TEST_P(SpecialFileReaders, RefuseAFifoWithoutWaiting) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Readers, SpecialFileReaders,
+    Readers, LocalStateReaders,
     ::testing::Values(
         ReaderCase{"LoadLines", "history.log",
                    [](const std::string&, const std::string& file) {
