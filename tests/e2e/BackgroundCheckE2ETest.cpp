@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "e2e/ClientFolder.h"
 #include "e2e/ProgramRun.h"
 #include "main/FakeUpdateServer.h"
 #include "support/Autostart.h"
@@ -40,35 +41,7 @@ std::string Section(const std::string& id, int priority) {
 
 class BackgroundRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = temp.Path();
-    program = root / "program";
-    fs::create_directories(program);
-    for (const char* file : {"qvnus", "libqvnref.so"}) {
-      fs::copy_file(fs::path(QVN_BIN_DIR) / file, program / file);
-    }
-    // The recording notifier: appends its one argument as a line.
-    WriteFile((program / "qvntmd").string(),
-              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/notifier.log\"\n");
-    ::chmod((program / "qvntmd").c_str(), 0755);
-    for (const char* sub : {"appdata", "registry", "desktop", "tmp", "config", "runtime"}) {
-      fs::create_directories(root / sub);
-    }
-    ::chmod((root / "runtime").c_str(), 0700);
-    ::chmod((root / "tmp").c_str(), 0700);
-    env = {{"PATH", "/usr/bin:/bin"},
-           {"HOME", (root / "home").string()},
-           {"QVN_SERVER_URL", server.BaseUrl()},
-           {"QVN_COMMON_APPDATA", (root / "appdata").string()},
-           {"QVN_REGISTRY", (root / "registry").string()},
-           {"QVN_DESKTOP", (root / "desktop").string()},
-           {"QVN_VOLUME_SERIAL", "01020304"},
-           {"TMPDIR", (root / "tmp").string()},
-           {"XDG_CONFIG_HOME", (root / "config").string()},
-           {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-           {"LANG", "C"}};
-    server.Put("client.ini", "[Info]\r\nServiceDisabled=0\r\n[Modules]\r\n");
-  }
+  void SetUp() override { server.Put("client.ini", "[Info]\r\nServiceDisabled=0\r\n[Modules]\r\n"); }
 
   // A product as its installer records it.
   void Install(const std::string& id) {
@@ -81,41 +54,24 @@ class BackgroundRun : public ::testing::Test {
     return test::RunProgram({(program / "qvnus").string(), argument}, env);
   }
 
-  // Publishes update U of a product: layout.dat, update.ini and one module
-  // package made by 7-Zip (ZIP with AES-256, password = application ID + U)
-  // whose member replaces "alpha.dll" in the install folder.
+  // Publishes update U of a product whose package replaces "alpha.dll".
   void PublishUpdate(const std::string& id, const std::string& u) {
-    const std::string folder = id.substr(1, id.size() - 2);
-    server.Put(folder + "/layout.dat", u);
-    const fs::path work = root / "package" / u;
-    fs::create_directories(work);
-    WriteFile((work / "alpha.dll").string(), "alpha library v2");
-    const fs::path zip = work / "alpha.zip";
-    ASSERT_EQ(test::RunProgram({"/usr/bin/7z", "a", "-tzip", "-bso0", "-bsp0", "-p" + id + u, "-mem=AES256",
-                                zip.string(), (work / "alpha.dll").string()},
-                               {{"PATH", "/usr/bin:/bin"}}),
-              0);
-    const std::string package = ReadFile(zip.string());
-    server.Put(folder + "/" + u + "_alpha.dll.upd", package);
-    server.Put(folder + "/" + u + "_update.ini",
-               "[Info]\r\nTitle=Alpha\r\nDate=07EA0C06\r\nSizeTotal=" + std::to_string(package.size()) +
-                   "\r\n[BinaryLayout]\r\nalpha.dll=" + CrcText(CrcOfBytes("alpha library v2")) +
-                   "\r\n[FileSize]\r\nalpha.dll=" + std::to_string(package.size()) +
-                   "\r\n[Signature]\r\nalpha.dll=" + CrcText(CrcOfBytes(package)) + "\r\n");
-    WriteFile((root / "products" / id / "alpha.dll").string(), "alpha library v1");
+    ASSERT_FALSE(test::PublishAlphaUpdate(server, root / "package" / u, id, u, root / "products" / id).empty());
   }
   std::string CachedPackage(const std::string& id, const std::string& u) const {
-    return DataDir() + "Cache/" + id + "/" + u + "/alpha.dll.upd";
+    return client.CachedPackage(id, u);
   }
 
-  std::string DataDir() const { return (root / "appdata" / "KALVORN" / "Update Services").string() + "/"; }
-  std::optional<std::string> Notice() { return test::WaitForLine(program / "notifier.log"); }
-  bool NoticeGiven() const { return fs::exists(program / "notifier.log"); }
+  std::string DataDir() const { return client.DataDir(); }
+  std::optional<std::string> Notice() { return client.Notice(); }
+  bool NoticeGiven() const { return client.NoticeGiven(); }
 
   test::TempFolder temp;
   test::FakeUpdateServer server;
-  fs::path root, program;
-  std::map<std::string, std::string> env;
+  test::ClientFolder client{temp.Path()};
+  const fs::path root = client.root;
+  const fs::path program = client.program;
+  std::map<std::string, std::string> env = client.Environment(server.BaseUrl());
   platform::Registry registry{temp.Path() / "registry"};
   TFoundation core = TFoundation::ForUpdateService(registry);
 };

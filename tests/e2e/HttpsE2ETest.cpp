@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "e2e/ClientFolder.h"
 #include "e2e/ProgramRun.h"
 #include "main/FakeUpdateServer.h"
 #include "platform/Registry.h"
@@ -33,21 +34,7 @@ struct NameCase {
 class HttpsRun : public ::testing::TestWithParam<NameCase> {
  protected:
   void SetUp() override {
-    root = temp.Path();
-    program = root / "program";
-    fs::create_directories(program);
-    for (const char* file : {"qvnus", "libqvnref.so"}) {
-      fs::copy_file(fs::path(QVN_BIN_DIR) / file, program / file);
-    }
-    WriteFile((program / "qvntmd").string(),
-              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/notifier.log\"\n");
-    ::chmod((program / "qvntmd").c_str(), 0755);
-    for (const char* sub : {"appdata", "registry", "desktop", "tmp", "config", "runtime", "server"}) {
-      fs::create_directories(root / sub);
-    }
-    ::chmod((root / "runtime").c_str(), 0700);
-    ::chmod((root / "tmp").c_str(), 0700);
-
+    fs::create_directories(root / "server");
     // The maker's tree, signed; the client trusts the key.
     ASSERT_EQ(Qvnpkg({"keygen", "--out", (root / "keys").string()}), 0);
     fs::copy_file(root / "keys" / "maker.pub", program / "trusted-keys");
@@ -98,30 +85,18 @@ class HttpsRun : public ::testing::TestWithParam<NameCase> {
   }
 
   std::optional<int> RunCheck(const std::string& url) {
-    const std::map<std::string, std::string> env = {
-        {"PATH", "/usr/bin:/bin"},
-        {"HOME", (root / "home").string()},
-        {"QVN_SERVER_URL", url},
-        {"QVN_CA_BUNDLE", (root / "ca.pem").string()},
-        {"QVN_COMMON_APPDATA", (root / "appdata").string()},
-        {"QVN_REGISTRY", (root / "registry").string()},
-        {"QVN_DESKTOP", (root / "desktop").string()},
-        {"QVN_VOLUME_SERIAL", "01020304"},
-        {"TMPDIR", (root / "tmp").string()},
-        {"XDG_CONFIG_HOME", (root / "config").string()},
-        {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-        {"LANG", "C"}};
+    auto env = client.Environment(url);
+    env["QVN_CA_BUNDLE"] = (root / "ca.pem").string();
     return test::RunProgram({(program / "qvnus").string(), "/C"}, env);
   }
 
-  fs::path CachedPackage() const {
-    return root / "appdata" / "KALVORN" / "Update Services" / "Cache" / kProduct / "AAAA0002" /
-           "alpha.dll.upd";
-  }
+  fs::path CachedPackage() const { return client.CachedPackage(kProduct, "AAAA0002"); }
 
   test::TempFolder temp;
   test::ChildProcess serverProcess;
-  fs::path root, program;
+  test::ClientFolder client{temp.Path()};
+  const fs::path root = client.root;
+  const fs::path program = client.program;
 };
 
 TEST_P(HttpsRun, BackgroundCheckTrustsOnlyACertificateForTheServersName) {
@@ -129,7 +104,7 @@ TEST_P(HttpsRun, BackgroundCheckTrustsOnlyACertificateForTheServersName) {
   ASSERT_FALSE(url.empty());
   EXPECT_EQ(RunCheck(url), 0);
   if (GetParam().trusted) {
-    const auto notice = test::WaitForLine(program / "notifier.log");
+    const auto notice = client.Notice();
     ASSERT_TRUE(notice);
     EXPECT_NE(notice->find("1 Produktupdate"), std::string::npos) << *notice;
     EXPECT_EQ(ReadFile(CachedPackage().string()),
@@ -137,7 +112,7 @@ TEST_P(HttpsRun, BackgroundCheckTrustsOnlyACertificateForTheServersName) {
                         "AAAA0002_alpha.dll.upd").string()));
   } else {
     // As with a server that cannot be reached: nothing found, nothing said.
-    EXPECT_FALSE(fs::exists(program / "notifier.log"));
+    EXPECT_FALSE(client.NoticeGiven());
     EXPECT_FALSE(fs::exists(CachedPackage()));
   }
   EXPECT_EQ(ReadFile((root / "products" / "A" / "alpha.dll").string()), "alpha library v1");

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/ClientFolder.h"
 #include "e2e/ProgramRun.h"
 #include "e2e/SquidProxy.h"
 #include "main/FakeUpdateServer.h"
@@ -40,32 +41,7 @@ const std::string kNotice =
 
 class ProxyRun : public ::testing::Test {
  protected:
-  void SetUp() override {
-    root = temp.Path();
-    program = root / "program";
-    fs::create_directories(program);
-    for (const char* file : {"qvnus", "libqvnref.so"}) fs::copy_file(fs::path(QVN_BIN_DIR) / file, program / file);
-    WriteFile((program / "qvntmd").string(),
-              "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"$(dirname \"$0\")/notifier.log\"\n");
-    ::chmod((program / "qvntmd").c_str(), 0755);
-    for (const char* sub : {"appdata", "registry", "desktop", "tmp", "config", "runtime", "home"}) {
-      fs::create_directories(root / sub);
-    }
-    ::chmod((root / "runtime").c_str(), 0700);
-    ::chmod((root / "tmp").c_str(), 0700);
-    env = {{"PATH", "/usr/bin:/bin"},
-           {"HOME", (root / "home").string()},
-           {"QVN_SERVER_URL", server.BaseUrl()},
-           {"QVN_COMMON_APPDATA", (root / "appdata").string()},
-           {"QVN_REGISTRY", (root / "registry").string()},
-           {"QVN_DESKTOP", (root / "desktop").string()},
-           {"QVN_VOLUME_SERIAL", "01020304"},
-           {"TMPDIR", (root / "tmp").string()},
-           {"XDG_CONFIG_HOME", (root / "config").string()},
-           {"XDG_RUNTIME_DIR", (root / "runtime").string()},
-           {"LANG", "C"}};
-    Publish();
-  }
+  void SetUp() override { Publish(); }
 
   // One installed product with one update whose package (7-Zip, AES-256) is
   // pre-downloaded, and one new high-priority message.
@@ -74,23 +50,8 @@ class ProxyRun : public ::testing::Test {
     ASSERT_TRUE(registry.WriteText(std::string(setting::kSettingsKey) + "\\" + kProduct, "InstallPath",
                                    (root / "products" / kProduct).string()));
     server.Put("client.ini", "[Info]\r\nServiceDisabled=0\r\n[Modules]\r\n");
-    server.Put(std::string(kFolder) + "/layout.dat", kUpdate);
-    const fs::path work = root / "package";
-    fs::create_directories(work);
-    WriteFile((work / "alpha.dll").string(), "alpha library v2");
-    ASSERT_EQ(test::RunProgram({"/usr/bin/7z", "a", "-tzip", "-bso0", "-bsp0",
-                                std::string("-p") + kProduct + kUpdate, "-mem=AES256", (work / "alpha.zip").string(),
-                                (work / "alpha.dll").string()},
-                               {{"PATH", "/usr/bin:/bin"}}),
-              0);
-    package = ReadFile((work / "alpha.zip").string());
-    server.Put(std::string(kFolder) + "/" + kUpdate + "_alpha.dll.upd", package);
-    server.Put(std::string(kFolder) + "/" + kUpdate + "_update.ini",
-               "[Info]\r\nTitle=Alpha\r\nDate=07EA0C06\r\nSizeTotal=" + std::to_string(package.size()) +
-                   "\r\n[BinaryLayout]\r\nalpha.dll=" + CrcText(CrcOfBytes("alpha library v2")) +
-                   "\r\n[FileSize]\r\nalpha.dll=" + std::to_string(package.size()) +
-                   "\r\n[Signature]\r\nalpha.dll=" + CrcText(CrcOfBytes(package)) + "\r\n");
-    WriteFile((root / "products" / kProduct / "alpha.dll").string(), "alpha library v1");
+    package = test::PublishAlphaUpdate(server, root / "package", kProduct, kUpdate, root / "products" / kProduct);
+    ASSERT_FALSE(package.empty());
     server.Put("alerts/messages_DE.dat", "[M1]\r\nTo=0\r\nPriority=1\r\nDate=46000\r\nSubject=M1\r\n");
   }
 
@@ -104,13 +65,11 @@ class ProxyRun : public ::testing::Test {
     errors = ReadFile((root / "stderr.txt").string());
   }
 
-  std::string DataDir() const { return (root / "appdata" / "KALVORN" / "Update Services").string() + "/"; }
-  std::string CachedPackage() const {
-    return DataDir() + "Cache/" + kProduct + "/" + kUpdate + "/alpha.dll.upd";
-  }
+  std::string DataDir() const { return client.DataDir(); }
+  std::string CachedPackage() const { return client.CachedPackage(kProduct, kUpdate); }
 
   void ExpectAsDirectRun() {
-    EXPECT_EQ(test::WaitForLine(program / "notifier.log"), kNotice);
+    EXPECT_EQ(client.Notice(), kNotice);
     EXPECT_EQ(ReadFile(CachedPackage()), package);
     EXPECT_EQ(errors, "");
   }
@@ -141,7 +100,7 @@ class ProxyRun : public ::testing::Test {
 
   // Nothing fetched, nothing stored, and one line that names the proxy.
   void ExpectRefusalSaidOnce(const std::string& proxy, const std::string& what, const std::string& password) {
-    EXPECT_FALSE(fs::exists(program / "notifier.log"));
+    EXPECT_FALSE(client.NoticeGiven());
     EXPECT_TRUE(server.Requests().empty());
     EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
     EXPECT_NE(errors.find("proxy " + proxy + " "), std::string::npos) << errors;
@@ -169,8 +128,10 @@ class ProxyRun : public ::testing::Test {
 
   test::TempFolder temp;
   test::FakeUpdateServer server;
-  fs::path root, program;
-  std::map<std::string, std::string> env;
+  test::ClientFolder client{temp.Path()};
+  const fs::path root = client.root;
+  const fs::path program = client.program;
+  std::map<std::string, std::string> env = client.Environment(server.BaseUrl());
   platform::Registry registry{temp.Path() / "registry"};
   std::string package;
   std::string errors;

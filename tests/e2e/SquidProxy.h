@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "e2e/ProgramRun.h"
+#include "support/FreePort.h"
 
 namespace qvn::test {
 
@@ -45,22 +46,6 @@ struct SquidAccess {
   std::string url;
   std::string user;    // "-" when none
 };
-
-// A port on 127.0.0.1 that was free a moment ago (nothing listens on it).
-inline int FreeLoopbackPort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);
-  return port;
-}
 
 inline bool Accepts(int port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);

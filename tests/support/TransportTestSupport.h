@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/FreePort.h"
 #include "support/LoopbackServer.h"
 #include "support/TransportOptions.h"
 
@@ -54,17 +55,7 @@ inline TransportOptions ShortTimeouts() {
 
 // A URL on 127.0.0.1 where nothing listens: the connection is refused.
 inline std::string RefusingUrl() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  int port = 0;
-  if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
-    port = ntohs(address.sin_port);
-  }
-  ::close(fd);  // bound but never listening: the port refuses
+  const int port = FreeLoopbackPort();
   return "http://127.0.0.1:" + std::to_string(port) + "/file";
 }
 
