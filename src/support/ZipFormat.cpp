@@ -14,11 +14,6 @@ namespace qvn {
 
 namespace {
 
-constexpr uint32_t kLocalHeaderSig = 0x04034b50;
-constexpr uint32_t kCentralHeaderSig = 0x02014b50;
-constexpr uint32_t kEndSig = 0x06054b50;
-constexpr uint32_t kZip64EndSig = 0x06064b50;
-constexpr uint32_t kZip64LocatorSig = 0x07064b50;
 constexpr uint32_t kSpannedMarkerSig = 0x08074b50;
 constexpr uint32_t kSingleSpanMarkerSig = 0x30304b50;  // "PK00"
 

@@ -13,6 +13,13 @@
 
 namespace qvn {
 
+// Signatures of the records of an archive, read and written alike.
+inline constexpr uint32_t kLocalHeaderSig = 0x04034b50;
+inline constexpr uint32_t kCentralHeaderSig = 0x02014b50;
+inline constexpr uint32_t kEndSig = 0x06054b50;
+inline constexpr uint32_t kZip64EndSig = 0x06064b50;
+inline constexpr uint32_t kZip64LocatorSig = 0x07064b50;
+
 // The archive file, opened read-only. Reads never go past its end.
 class ZipArchiveFile {
  public:

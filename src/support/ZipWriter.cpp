@@ -11,17 +11,13 @@
 #include <ctime>
 
 #include "support/ZipCrypto.h"
+#include "support/ZipFormat.h"
 #include "support/ZipInflate.h"
 
 namespace qvn {
 
 namespace {
 
-constexpr uint32_t kLocalHeaderSig = 0x04034b50;
-constexpr uint32_t kCentralHeaderSig = 0x02014b50;
-constexpr uint32_t kEndSig = 0x06054b50;
-constexpr uint32_t kZip64EndSig = 0x06064b50;
-constexpr uint32_t kZip64LocatorSig = 0x07064b50;
 constexpr uint32_t kMax32 = 0xFFFFFFFFu;
 constexpr uint16_t kMax16 = 0xFFFF;
 constexpr unsigned kAesStrength256 = 3;
@@ -79,6 +75,21 @@ void PutTimeExtra(std::string& out, int64_t modTime) {
   Put32(out, static_cast<uint32_t>(modTime));
 }
 
+// The fields the local and the central header share, from the version
+// needed to the length of the extra field.
+void PutEntryFields(std::string& h, const ZipWriter::Member& m, std::size_t extraSize) {
+  Put16(h, VersionNeeded(m));
+  Put16(h, Flags(m));
+  Put16(h, m.method);
+  Put16(h, m.dosTime);
+  Put16(h, m.dosDate);
+  Put32(h, m.crc);
+  Put32(h, Clip32(m.compressedSize, m.zip64));
+  Put32(h, Clip32(m.uncompressedSize, m.zip64));
+  Put16(h, static_cast<uint16_t>(m.name.size()));
+  Put16(h, static_cast<uint16_t>(extraSize));
+}
+
 std::string LocalHeader(const ZipWriter::Member& m) {
   std::string extra;
   if (m.zip64) {
@@ -91,16 +102,7 @@ std::string LocalHeader(const ZipWriter::Member& m) {
   if (m.aes) PutAesExtra(extra);
   std::string h;
   Put32(h, kLocalHeaderSig);
-  Put16(h, VersionNeeded(m));
-  Put16(h, Flags(m));
-  Put16(h, m.method);
-  Put16(h, m.dosTime);
-  Put16(h, m.dosDate);
-  Put32(h, m.crc);
-  Put32(h, Clip32(m.compressedSize, m.zip64));
-  Put32(h, Clip32(m.uncompressedSize, m.zip64));
-  Put16(h, static_cast<uint16_t>(m.name.size()));
-  Put16(h, static_cast<uint16_t>(extra.size()));
+  PutEntryFields(h, m, extra.size());
   return h + m.name + extra;
 }
 
@@ -123,16 +125,7 @@ std::string CentralHeader(const ZipWriter::Member& m, bool forceZip64) {
   std::string h;
   Put32(h, kCentralHeaderSig);
   Put16(h, kMadeByUnix);
-  Put16(h, VersionNeeded(m));
-  Put16(h, Flags(m));
-  Put16(h, m.method);
-  Put16(h, m.dosTime);
-  Put16(h, m.dosDate);
-  Put32(h, m.crc);
-  Put32(h, Clip32(m.compressedSize, m.zip64));
-  Put32(h, Clip32(m.uncompressedSize, m.zip64));
-  Put16(h, static_cast<uint16_t>(m.name.size()));
-  Put16(h, static_cast<uint16_t>(extra.size()));
+  PutEntryFields(h, m, extra.size());
   Put16(h, 0);  // comment
   Put16(h, 0);  // disk
   Put16(h, 0);  // internal attributes
