@@ -270,7 +270,13 @@ void TfMain::PlaySound(const std::string& name) {
   if (sounds_.playSound) sounds_.playSound(name);
 }
 
-void TfMain::ShowStatus(const std::string& text) { lbStatus_->setText(Text(text)); }
+void TfMain::ShowStatus(const std::string& text) {
+  // A carriage return in a status text breaks the line.
+  QString shown = Text(text);
+  shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  shown.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+  lbStatus_->setText(shown);
+}
 
 void TfMain::SetProgress(long long position, long long maximum) {
   pb_->SetLimits(0, maximum > 0 ? maximum : 100);
