@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -149,12 +148,6 @@ void TfMain::showEvent(QShowEvent* event) {
 void TfMain::StartupTick() {
   if (!session_) return;
   (void)RunStartupTick(*session_);
-}
-
-void TfMain::closeEvent(QCloseEvent* event) {
-  // The message texts of this run go with the window.
-  if (session_) DeleteMessageTexts(*session_);
-  TXForm::closeEvent(event);
 }
 
 bool TfMain::Owns(QObject* object) const {

@@ -104,7 +104,6 @@ class TfMain : public TXForm, public ClientUi {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
 
  private:
   // Page construction (TfMainPages.cpp).

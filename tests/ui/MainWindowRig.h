@@ -28,9 +28,11 @@
 #include "support/UrlMonDownload.h"
 #include "support/WebFetch.h"
 #include "support/ZipExtractor.h"
+#include "ui/TfDetail.h"
 #include "ui/TfMain.h"
 #include "ui/TfMessDisplay.h"
 #include "ui/widgets/TLabelX.h"
+#include "ui/widgets/TWebBrowserX.h"
 #include "ui/widgets/TTransparentPanel.h"
 
 namespace qvn::ui::test {
@@ -71,6 +73,7 @@ struct MainWindowRig {
   std::vector<std::pair<std::string, std::string>> started;  // shellOpen(file, parameters)
   std::vector<std::string> sounds;
   std::vector<std::string> messageBoxes;
+  std::vector<std::string> detailPages;  // the text each detail window showed
   // What the window showed when each message box came up: the visible page.
   std::vector<int> pageAtMessageBox;
   int beeps = 0;
@@ -114,6 +117,11 @@ struct MainWindowRig {
     closer.setInterval(0);
     QObject::connect(&closer, &QTimer::timeout, [this] {
       for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* detail = qobject_cast<TfDetail*>(w); detail && detail->isVisible()) {
+          detailPages.push_back(detail->wb()->toPlainText().toStdString());
+          detail->accept();
+          continue;
+        }
         auto* box = qobject_cast<TfMessDisplay*>(w);
         if (!box || !box->isVisible()) continue;
         messageBoxes.push_back(box->lbMess()->text().toStdString());

@@ -22,6 +22,13 @@ using qvn::ui::test::MainWindowRig;
 
 namespace {
 
+// A double click as the mouse makes it: press and release, then the second press.
+void DoubleClickRow(QTreeWidget& list, int row) {
+  const QPoint at = list.visualItemRect(list.topLevelItem(row)).center();
+  QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
+}
+
 constexpr const char* kApp1 = "{1A2B3C4D-0000-4000-8000-000000000001}";
 constexpr const char* kApp2 = "{1A2B3C4D-0000-4000-8000-000000000002}";
 
@@ -233,6 +240,10 @@ void TfMainTest::InstallOneOfTwoUpdatesThroughTheWindow() {
   QCOMPARE(list->topLevelItemCount(), 2);
   QCOMPARE(rig.Find<TLabelX>("lbNewUpdates2")->text(), QStringLiteral("2"));
   QCOMPARE(rig.Find<TLabelX>("lbSelectedUpdates2")->text(), QStringLiteral("2"));
+  // A double click shows the update's details with its download size.
+  DoubleClickRow(*list, 0);
+  QCOMPARE(rig.detailPages.size(), std::size_t(1));
+  QVERIFY2(rig.detailPages[0].find("Downloadgröße: 1,50 KB") != std::string::npos, rig.detailPages[0].c_str());
   QTreeWidgetItem* lohn = list->findItems(QStringLiteral("Lohn"), Qt::MatchContains, 0).value(0);
   QVERIFY(lohn);
   QCOMPARE(lohn->text(0), QString::fromUtf8("KALVORN® Lohn 2026"));
@@ -263,6 +274,11 @@ void TfMainTest::InstallOneOfTwoUpdatesThroughTheWindow() {
   QCOMPARE(history->topLevelItem(0)->text(1), QStringLiteral("#UPD00001"));
   QCOMPARE(rig.Find<TLabelX>("lbUpdateCount2")->text(), QStringLiteral("1"));
   QCOMPARE(list->topLevelItemCount(), 1);
+  DoubleClickRow(*history, 0);
+  QCOMPARE(rig.detailPages.size(), std::size_t(2));
+  QVERIFY2(rig.detailPages[1].find("Installationsdatum: " + history->topLevelItem(0)->text(2).toStdString()) !=
+               std::string::npos,
+           rig.detailPages[1].c_str());
 }
 
 // A click on the install button pumped while the updates page loads its
@@ -327,6 +343,16 @@ void TfMainTest::SelectAMessageAndDeleteItWithTheKey() {
   QCOMPARE(rig.qdbm.ReadValue("M2"), std::string("d"));
   QVERIFY(wb->toPlainText().trimmed().isEmpty());
   QVERIFY(!rig.Find<TXUIButton>("btDelMessage")->isEnabled());
+
+  // Shift+Insert: every message is new again, the cached texts go, the list
+  // is downloaded again.
+  const int listFetches = rig.server.CountRequests("/alerts/messages_DE.dat");
+  QVERIFY(std::filesystem::exists(rig.DataDir() + "M2.mtx"));
+  QTest::keyClick(list, Qt::Key_Insert, Qt::ShiftModifier);
+  QCOMPARE(list->topLevelItemCount(), 2);
+  QVERIFY(list->topLevelItem(0)->font(1).bold());
+  QVERIFY(!std::filesystem::exists(rig.DataDir() + "M2.mtx"));
+  QVERIFY(rig.server.CountRequests("/alerts/messages_DE.dat") > listFetches);
 }
 
 void TfMainTest::SaveOptionsWithAnEmailAddress() {
