@@ -69,23 +69,31 @@ class TfMainTest : public QObject {
 
 void TfMainTest::StartupTick_data() {
   QTest::addColumn<QString>("clientIni");
+  QTest::addColumn<bool>("writable");
   QTest::addColumn<bool>("closes");
-  QTest::addColumn<QString>("message");
+  QTest::addColumn<QStringList>("messages");
   QTest::addColumn<bool>("buttonsEnabled");
   QTest::addColumn<bool>("updaterStarted");
-  QTest::newRow("open service") << "[Info]\r\nServiceDisabled=0\r\n" << false << "" << true << false;
-  QTest::newRow("maintenance") << "[Info]\r\nServiceDisabled=1\r\n" << true << QString::fromUtf8(kMaintenanceText.data())
-                               << false << false;
-  QTest::newRow("outdated module") << "[Info]\r\nServiceDisabled=0\r\n[Modules]\r\nqvnus=2.0.0.0\r\n" << true
-                                   << QString::fromUtf8(kNewVersionText.data()) << true << true;
+  const QString open = QStringLiteral("[Info]\r\nServiceDisabled=0\r\n");
+  const QString outdated = open + QStringLiteral("[Modules]\r\nqvnus=2.0.0.0\r\n");
+  const QString maintenance = QString::fromUtf8(kMaintenanceText.data());
+  const QString newVersion = QString::fromUtf8(kNewVersionText.data());
+  const QString adminRights = QString::fromUtf8(kAdminRightsText.data());
+  QTest::newRow("open service") << open << true << false << QStringList() << true << false;
+  QTest::newRow("maintenance") << QStringLiteral("[Info]\r\nServiceDisabled=1\r\n") << true << true
+                               << QStringList{maintenance} << false << false;
+  QTest::newRow("outdated module") << outdated << true << true << QStringList{newVersion} << true << true;
+  QTest::newRow("outdated module, program folder not writable")
+      << outdated << false << false << QStringList{newVersion, adminRights} << true << false;
 }
 
 // The one start-up tick after the first show: start sound and page buttons,
 // or the maintenance message and close, or the service updater and close.
 void TfMainTest::StartupTick() {
   QFETCH(QString, clientIni);
+  QFETCH(bool, writable);
   QFETCH(bool, closes);
-  QFETCH(QString, message);
+  QFETCH(QStringList, messages);
   QFETCH(bool, buttonsEnabled);
   QFETCH(bool, updaterStarted);
   MainWindowRig rig;
@@ -93,19 +101,21 @@ void TfMainTest::StartupTick() {
   rig.fileVersion = "1.0.0.0";
   rig.server.Put("client.ini", clientIni.toStdString());
   rig.server.Put("qvnus.zip", "PK-package");
-  rig.Start();
+  QVERIFY(RunMainWindowSetup(*rig.session, RunMode::Interactive) == SetupOutcome::HandOver);
+  rig.session->appFolderWritable = writable;
+  RunInteractiveSetup(*rig.session);
+  rig.window->show();
+  QTRY_VERIFY_WITH_TIMEOUT(rig.session->startupTickDone, 10000);
 
-  // The first page was shown silently, before the tick.
-  QVERIFY(rig.sounds.empty() || rig.sounds.front() != "WAVE_SELECT");
   QCOMPARE(rig.window->isVisible(), !closes);
-  if (message.isEmpty()) {
-    QVERIFY(rig.messageBoxes.empty());
-    QCOMPARE(rig.sounds, std::vector<std::string>{"WAVE_STARTUP"});
-  } else {
-    QCOMPARE(rig.messageBoxes.size(), std::size_t(1));
-    QCOMPARE(QString::fromStdString(rig.messageBoxes[0]).simplified(), message.simplified());
-    QVERIFY(std::find(rig.sounds.begin(), rig.sounds.end(), "WAVE_STARTUP") == rig.sounds.end());
-  }
+  QStringList shown;
+  for (const std::string& text : rig.messageBoxes) shown << QString::fromStdString(text).simplified();
+  for (QString& text : messages) text = text.simplified();
+  QCOMPARE(shown, messages);
+  const bool startSound = std::find(rig.sounds.begin(), rig.sounds.end(), "WAVE_STARTUP") != rig.sounds.end();
+  QCOMPARE(startSound, buttonsEnabled && !updaterStarted);
+  // The first page was shown silently.
+  QVERIFY(std::find(rig.sounds.begin(), rig.sounds.end(), "WAVE_SELECT") == rig.sounds.end());
   if (!updaterStarted) {
     for (const char* name : {"btUpdates", "btAlerts", "btOptions"}) {
       QCOMPARE(rig.Find<TXUIButton>(name)->isEnabled(), buttonsEnabled);
@@ -118,7 +128,6 @@ void TfMainTest::StartupTick() {
   // The tick runs once.
   rig.window->hide();
   rig.window->show();
-  QTest::qWait(0);
   QVERIFY(!rig.window->StartupTimer().isActive());
 }
 
