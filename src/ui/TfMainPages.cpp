@@ -147,6 +147,7 @@ QTreeWidget* TfMain::MakeList(QWidget* page, const char* name, QRect place,
   list->header()->setSectionsMovable(false);
   list->header()->setStretchLastSection(false);
   list->header()->setFont(PixelFont(Look().uiFont, 12));
+  list->header()->setFixedHeight(20);
   for (int i = 0; i < static_cast<int>(columns.size()); ++i) list->setColumnWidth(i, columns[static_cast<std::size_t>(i)].second);
   return list;
 }

@@ -27,6 +27,7 @@
 #include "ui/widgets/TXUIBackButton.h"
 #include "ui/widgets/TXUIButton.h"
 #include "ui/widgets/TXUIHotLabel.h"
+#include "ui/widgets/WidgetArt.h"
 #include "ui/widgets/TXEdit.h"
 #include "ui/widgets/TGaugeX.h"
 #include "ui/widgets/TXUIBackButton.h"
@@ -442,8 +443,11 @@ void MainWindowPages(const QString& temp) {
   auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvMess"));
   list->setCurrentItem(list->topLevelItem(1));
   window.UpdateMessageRow(1, {"08.12.2025", "Neue Steuersätze ab Januar", "m2", "https://www.kalvorn.de/", 4, false});
+  // The message's picture, as the server would provide it, from a local file.
+  const QString picture = QDir(temp).filePath(QStringLiteral("hinweis.png"));
+  WidgetArt("mess_sun").scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(picture);
   qvn::ShowMessagePage(window, temp.toStdString(), Look().uiFont.toStdString(), "Neue Steuersätze ab Januar",
-                       "<p>Ab Januar gelten neue Steuersätze. Das Update für die Buchhaltung bringt sie mit.</p>"
+                       "<p><img src=\"" + picture.toStdString() + "\" width=48 height=48 align=left>Ab Januar gelten neue Steuersätze. Das Update für die Buchhaltung bringt sie mit.</p>"
                        "<p>Weitere Informationen finden Sie unter <a href=\"https://www.kalvorn.de/\">www.kalvorn.de</a>.</p>");
   window.SetButtonEnabled(qvn::Button::DelMessage, true);
   window.SetButtonEnabled(qvn::Button::MoreInfo, true);
