@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QSocketNotifier>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -148,6 +149,11 @@ int main(int argc, char** argv) {
   if (!listener && platform::BringOtherInstanceForward(kApplicationTitle)) return 0;
   if (mode == RunMode::Background) return Run(mode, onForward);
 
+  // Without a display the toolkit would abort the program: say what works instead.
+  if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") && !std::getenv("QT_QPA_PLATFORM")) {
+    std::fprintf(stderr, "qvnus: the window needs a display; \"qvnus /C\" runs the background check\n");
+    return 1;
+  }
   QApplication app(argc, argv);
   QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle.data(), static_cast<int>(kApplicationTitle.size())));
   QApplication::setQuitOnLastWindowClosed(false);

@@ -341,6 +341,15 @@ TEST_F(BackgroundRun, HiddenStartStaysAndALaterStartShowsItsWindow) {
   (void)test::WaitForExit(hidden[0], std::chrono::seconds(30));
 }
 
+TEST_F(BackgroundRun, WithoutADisplayTheWindowedStartsEndAtOnceAndTouchNothing) {
+  Install(kProductA);
+  for (const char* argument : {"", "/s"}) {
+    EXPECT_EQ(RunCheck(argument), 1) << argument;
+  }
+  EXPECT_FALSE(registry.ReadText(kSettingsKey, "Client").has_value());
+  EXPECT_TRUE(server.Requests().empty());
+}
+
 TEST_F(BackgroundRun, WithoutTheProductPoolLibraryTheProgramDoesNotStart) {
   fs::remove(program / "libqvnref.so");
   EXPECT_EQ(RunCheck(), 1);
