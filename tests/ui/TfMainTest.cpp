@@ -260,7 +260,21 @@ void TfMainTest::InstallOneOfTwoUpdatesThroughTheWindow() {
   QCOMPARE(rig.Find<TLabelX>("lbSelectedUpdates2")->text(), QStringLiteral("1"));
   QVERIFY(rig.Find<TXUIButton>("btInstall")->isEnabled());
 
+  // Escape and the mouse's back button while the installation runs go nowhere.
+  int triedToLeave = 0;
+  QTimer leaver;
+  leaver.setInterval(0);
+  QObject::connect(&leaver, &QTimer::timeout, [&] {
+    if (!rig.session->operationRunning || rig.session->pageSwitching || triedToLeave > 0) return;
+    if (rig.VisiblePage() != int(kPageProgress)) return;
+    ++triedToLeave;
+    QTest::keyClick(rig.window.get(), Qt::Key_Escape);
+    SendBackMouseButton(*rig.window->Page(kPageProgress));
+  });
+  leaver.start();
   ClickButton(rig, "btInstall");
+  leaver.stop();
+  QCOMPARE(triedToLeave, 1);
   // The success notice on the progress page; its button now says "OK" and
   // leads back to the start page.
   QVERIFY(rig.messageBoxes.empty());
