@@ -52,6 +52,7 @@ int RunWindow(ClientSession& session, ui::TfMain& window, RunMode mode, ForwardH
   session.welcomeFontName = ui::Look().uiFont.toStdString();
   // The window keeps working while the transport waits for the server.
   session.web.SetPumpHook([&window] { window.Pump(); });
+  session.umd.SetPumpHook([&window] { window.Pump(); });
   QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
   onForward = [&window] {
     window.show();
@@ -66,6 +67,7 @@ int RunWindow(ClientSession& session, ui::TfMain& window, RunMode mode, ForwardH
   }
   onForward = nullptr;
   session.web.SetPumpHook({});
+  session.umd.SetPumpHook({});
   DestroyMainWindow(session);
   return result;
 }

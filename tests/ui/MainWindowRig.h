@@ -112,6 +112,7 @@ struct MainWindowRig {
                                               std::move(services), std::move(places));
     window->Attach(*session);
     web.SetPumpHook([this] { window->Pump(); });
+    umd.SetPumpHook([this] { window->Pump(); });
 
     // Answers each message box once it is up.
     closer.setInterval(0);
