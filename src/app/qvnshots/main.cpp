@@ -437,6 +437,15 @@ void MainWindowPages(const QString& temp) {
   };
   page(qvn::kPageStart, nullptr);
   Save(window, QStringLiteral("main_start"));
+  {
+    TfMain bare(ResourceLibrary().toStdString(), {});
+    bare.SetWelcomeText("Es konnten keine updateberechtigten Produkte auf diesem Computer ermittelt werden. Bitte "
+                        "überprüfen Sie, ob alle Produkte installiert und aktiviert wurden.");
+    bare.show();
+    bare.ShowPage(qvn::kPageStart);
+    QApplication::processEvents();
+    Save(bare, QStringLiteral("main_start_no_products"));
+  }
   page(qvn::kPageUpdates, "Produktupdates");
   Save(window, QStringLiteral("main_updates"));
   page(qvn::kPageMessages, "Benachrichtigungen");
