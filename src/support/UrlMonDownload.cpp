@@ -30,6 +30,7 @@ bool TUrlMonDownload::Download() {
     if (file.Ok()) {
       MinimumRate rate(options_.minDownloadRate, options_.rateWindow);
       const ProgressCheck check = [this, &rate](std::uint64_t received, std::uint64_t total) {
+        Pump(pump_);
         if (!rate.Kept(received)) return false;
         if (total == 0 || !OnProgress) return true;
         const std::uint32_t progress = Clamp32(received);

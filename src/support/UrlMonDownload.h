@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "support/PumpHook.h"
 #include "support/TransportOptions.h"
 #include "support/UrlCache.h"
 
@@ -41,12 +42,17 @@ class TUrlMonDownload {
   // on to the caller.
   [[nodiscard]] bool Download();
 
+  // Called on every progress report of the transport, also before the total
+  // is known (while it connects and waits): lets the window keep working.
+  void SetPumpHook(PumpHook pump) { pump_ = std::move(pump); }
+
   TUrlCache& Cache() { return cache_; }
   const TransportOptions& Options() const { return options_; }
 
  private:
   TransportOptions options_;
   TUrlCache cache_;
+  PumpHook pump_;
 };
 
 }  // namespace qvn

@@ -55,7 +55,10 @@ bool WebFetch::WebGetText(std::string_view url, std::string& body, long long max
   try {
     BodySink sink(body, maxLength, options_.maxBodyBytes, pump_);
     const TransferDeadline deadline(options_.fetchDeadline);
-    const ProgressCheck withinDeadline = [&deadline](std::uint64_t, std::uint64_t) {
+    // The transport reports progress also while it connects and waits for
+    // the answer: the window keeps working then too, not only between blocks.
+    const ProgressCheck withinDeadline = [this, &deadline](std::uint64_t, std::uint64_t) {
+      Pump(pump_);
       return !deadline.Passed();
     };
     HttpSession session(options_);

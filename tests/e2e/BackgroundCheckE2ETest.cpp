@@ -271,17 +271,35 @@ TEST_F(BackgroundRun, DamagedServerFilesAndStoreEndTheRunCleanly) {
   EXPECT_EQ(ReadFile(DataDir() + "pushmail.dat"), binary);
 }
 
-TEST_F(BackgroundRun, HiddenStartRunsTheSetUpWithoutServerContactAndTheWindowlessStartSaysSo) {
+// A hidden start prepares the window without showing it or asking the
+// server, and stays as the running instance; a later plain start shows its
+// window, whose start-up tick then asks the server for the service state.
+TEST_F(BackgroundRun, HiddenStartStaysAndALaterStartShowsItsWindow) {
   Install(kProductA);
-  WriteFile(DataDir() + "old.mtx", "cached");
-  EXPECT_EQ(RunCheck("/s"), 0);
+  fs::copy_file(fs::path(QVN_BIN_DIR) / "libqvnres.so", program / "libqvnres.so");
+  env["QT_QPA_PLATFORM"] = "offscreen";
+  const std::vector<pid_t> hidden = test::StartTogether(1, {(program / "qvnus").string(), "/s"}, env);
+  ASSERT_EQ(hidden.size(), 1u);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!registry.ReadText(kSettingsKey, "Client").has_value() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
   EXPECT_EQ(registry.ReadText(kSettingsKey, "Client"), (program / "qvnus").string());
-  EXPECT_TRUE(server.Requests().empty());
-  // Its end is an interactive one: the cached message texts go.
-  EXPECT_FALSE(fs::exists(DataDir() + "old.mtx"));
+  // A second start finds the hidden instance (it still runs) and ends.
+  EXPECT_EQ(RunCheck(""), 0);
+  while (server.CountRequests("/client.ini") == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(server.CountRequests("/client.ini"), 1);
+  int status = 0;
+  EXPECT_EQ(::waitpid(hidden[0], &status, WNOHANG), 0) << "the shown instance ended by itself";
+  ::kill(hidden[0], SIGTERM);
+  (void)test::WaitForExit(hidden[0], std::chrono::seconds(30));
+}
 
-  ASSERT_TRUE(registry.DeleteValue(kSettingsKey, "Client"));
-  for (const char* argument : {"", "/S", "/x"}) {
+TEST_F(BackgroundRun, WithoutADisplayTheWindowedStartsEndAtOnceAndTouchNothing) {
+  Install(kProductA);
+  for (const char* argument : {"", "/s"}) {
     EXPECT_EQ(RunCheck(argument), 1) << argument;
   }
   EXPECT_FALSE(registry.ReadText(kSettingsKey, "Client").has_value());

@@ -65,6 +65,15 @@ TEST_F(UrlMonDownloadTest, UnknownTotalIsNeverReported) {
   EXPECT_TRUE(reports_.empty());
 }
 
+// A server that takes its time to answer: the pump runs while the download
+// waits for it (here it is what lets the server answer at all).
+TEST_F(UrlMonDownloadTest, PumpsWhileWaitingForTheAnswer) {
+  umd_.SetPumpHook([this] { server_.Loop().Release(); });
+  umd_.URL = server_.Url("/silent");
+  ASSERT_TRUE(umd_.Download());
+  EXPECT_EQ(ReadWholeFile(umd_.Filename), "late");
+}
+
 TEST_F(UrlMonDownloadTest, ErrorPageIsDownloadedLikeAnyBody) {
   umd_.URL = server_.Url("/error");
   ASSERT_TRUE(umd_.Download());

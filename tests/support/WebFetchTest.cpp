@@ -149,6 +149,15 @@ TEST_F(WebFetchTest, PumpsBetweenBlocksAndAThrowingPumpIsAFailure) {
   EXPECT_FALSE(fetch_.WebGetText(server_.Url("/big"), body));
 }
 
+// A server that takes its time to answer: the pump runs while the fetch
+// waits (here it is what lets the server answer at all).
+TEST_F(WebFetchTest, PumpsWhileWaitingForTheAnswer) {
+  fetch_.SetPumpHook([this] { server_.Loop().Release(); });
+  std::string body;
+  ASSERT_TRUE(fetch_.WebGetText(server_.Url("/silent"), body));
+  EXPECT_EQ(body, "late");
+}
+
 TEST_F(WebFetchTest, SendsTheUserAgentText) {
   std::string body;
   ASSERT_TRUE(fetch_.WebGetText(server_.Url("/agent"), body));

@@ -12,7 +12,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from make_resources import Canvas, cpp_array  # noqa: E402
+from make_resources import Canvas, arc, cpp_array  # noqa: E402
 
 CELL_W, CELL_H = 102, 22
 # Cells from the top of a glass image.
@@ -244,6 +244,52 @@ def caption_glyph(kind):
     return canvas.encode()
 
 
+# The message list's small pictures (16 x 16): closed envelope, warning
+# triangle, sun, padlock, open envelope.
+def envelope(opened):
+    c = Canvas(16, 16)
+    paper = hexc("FFFFFF")
+    edge = hexc("4A6A8A")
+    if opened:
+        supersampled_polygon(c, [(1.5, 7.5), (8, 2.5), (14.5, 7.5)], hexc("DCE6F0"))
+        c.strokes([[(1.5, 7.5), (8, 2.5), (14.5, 7.5)]], 0.5, edge)
+    c.rect(1, 7 if opened else 4, 15, 14, edge)
+    c.rect(2, 8 if opened else 5, 14, 13, paper)
+    top = 8 if opened else 5
+    c.strokes([[(2, top), (8, top + 4.5), (14, top)]], 0.55, edge)
+    return c.encode()
+
+
+def warning_triangle():
+    c = Canvas(16, 16)
+    supersampled_polygon(c, [(8, 1), (15.5, 14.5), (0.5, 14.5)], hexc("8A5A00"))
+    supersampled_polygon(c, [(8, 2.8), (14, 13.5), (2, 13.5)], hexc("FFC81E"))
+    c.rect(7, 6, 9, 10, hexc("202020"))
+    c.rect(7, 11, 9, 13, hexc("202020"))
+    return c.encode()
+
+
+def sun():
+    c = Canvas(16, 16)
+    rays = []
+    for i in range(8):
+        a = math.radians(i * 45)
+        rays.append([(8 + 5 * math.cos(a), 8 + 5 * math.sin(a)), (8 + 7.2 * math.cos(a), 8 + 7.2 * math.sin(a))])
+    c.strokes(rays, 0.7, hexc("F29A00"))
+    c.disc(8, 8, 4.2, hexc("F29A00"))
+    c.disc(8, 8, 3.4, hexc("FFD83A"))
+    return c.encode()
+
+
+def padlock():
+    c = Canvas(16, 16)
+    c.strokes([arc(8, 6.5, 3.4, 3.6, 180, 360) + [(11.4, 8)], [(4.6, 6.5), (4.6, 8)]], 0.8, hexc("6E7780"))
+    c.rect(3, 8, 13, 15, hexc("8A6500"))
+    c.rect(4, 9, 12, 14, hexc("E8B830"))
+    c.rect(7, 10, 9, 13, hexc("5A4000"))
+    return c.encode()
+
+
 def thick_line(x0, y0, x1, y1, half):
     dx, dy = x1 - x0, y1 - y0
     length = math.hypot(dx, dy)
@@ -265,6 +311,11 @@ def images():
         out["xui_backbtn_" + state] = back_button(state)
     for kind in ("close", "minimize", "maximize", "restore"):
         out["xui_caption_" + kind] = caption_glyph(kind)
+    out["mess_new_normal"] = envelope(False)
+    out["mess_new_high"] = warning_triangle()
+    out["mess_sun"] = sun()
+    out["mess_new_restricted"] = padlock()
+    out["mess_read"] = envelope(True)
     return out
 
 

@@ -7,10 +7,13 @@
 #include <QEnterEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QTreeWidget>
 #include <cstdio>
 #include <functional>
 
+#include "messages/MessagePage.h"
 #include "platform/ResourceLibrary.h"
+#include "ui/TfMain.h"
 #include "ui/TfDetail.h"
 #include "ui/TfMessDisplay.h"
 #include "ui/widgets/SharedLook.h"
@@ -24,6 +27,10 @@
 #include "ui/widgets/TXUIBackButton.h"
 #include "ui/widgets/TXUIButton.h"
 #include "ui/widgets/TXUIHotLabel.h"
+#include "ui/widgets/WidgetArt.h"
+#include "ui/widgets/TXEdit.h"
+#include "ui/widgets/TGaugeX.h"
+#include "ui/widgets/TXUIBackButton.h"
 
 using namespace qvn::ui;
 
@@ -394,6 +401,82 @@ void StartPage() {
   Save(form, QStringLiteral("startpage_composition"));
 }
 
+// The main window as a user sees it: each page with rows in its lists, the
+// progress page in the middle of a run, a message on the messages page.
+void MainWindowPages(const QString& temp) {
+  TfMain window(ResourceLibrary().toStdString(), {});
+  using qvn::Counter;
+  window.ShowUpdateRows({{true, "KALVORN® Buchhaltung 2026 Update 3", "06.12.2026", "", "DEMO0001", "", "", ""},
+                         {false, "KALVORN® Lohn 2026 Update 1", "05.12.2026", "", "DEMO0002", "", "", ""},
+                         {true, "KALVORN® Kasse 7 Sicherheitsupdate", "01.12.2026", "", "DEMO0003", "", "", ""}});
+  window.SetCounter(Counter::NewUpdates, 3);
+  window.SetCounter(Counter::SelectedUpdates, 2);
+  window.SetButtonEnabled(qvn::Button::Install, true);
+  window.ShowHistoryRows({{"KALVORN® Buchhaltung 2026 Update 2", "#BH260002", "14.11.2026 09:12", ""},
+                          {"KALVORN® Lohn 2026 Update 0", "#LO260000", "02.11.2026 17:40", ""},
+                          {"KALVORN® Buchhaltung 2026 Update 1", "#BH260001", "21.10.2026 08:03", ""}});
+  window.SetCounter(Counter::InstalledUpdates, 3);
+  window.ShowMessageRows({{"09.12.2025", "Sicherheitshinweis", "m3", "", 1, true},
+                          {"08.12.2025", "Neue Steuersätze ab Januar", "m2", "https://www.kalvorn.de/", 4, false},
+                          {"07.12.2025", "Wartungsfenster am Wochenende", "m1", "", 0, true},
+                          {"01.12.2025", "Hinweis für den Hauptrechner", "m0", "", 3, true}});
+  window.SetMailAccounts({"anna.berger@example.org", "buchhaltung@example.org"});
+  for (auto b : {qvn::Button::Updates, qvn::Button::Alerts, qvn::Button::Options}) window.SetButtonEnabled(b, true);
+  window.show();
+  QApplication::processEvents();
+  auto page = [&](int index, const char* caption) {
+    for (int i = 0; i < 5; ++i) window.HidePage(i);
+    if (caption) {
+      window.ShowBackButton(caption);
+    } else {
+      window.HideBackButton();
+    }
+    window.SetOptionLinksVisible(index == qvn::kPageOptions);
+    window.ShowPage(index);
+    QApplication::processEvents();
+  };
+  page(qvn::kPageStart, nullptr);
+  Save(window, QStringLiteral("main_start"));
+  {
+    TfMain bare(ResourceLibrary().toStdString(), {});
+    bare.SetWelcomeText("Es konnten keine updateberechtigten Produkte auf diesem Computer ermittelt werden. Bitte "
+                        "überprüfen Sie, ob alle Produkte installiert und aktiviert wurden.");
+    bare.show();
+    bare.ShowPage(qvn::kPageStart);
+    QApplication::processEvents();
+    Save(bare, QStringLiteral("main_start_no_products"));
+  }
+  page(qvn::kPageUpdates, "Produktupdates");
+  Save(window, QStringLiteral("main_updates"));
+  page(qvn::kPageMessages, "Benachrichtigungen");
+  auto* list = window.findChild<QTreeWidget*>(QStringLiteral("lvMess"));
+  list->setCurrentItem(list->topLevelItem(1));
+  window.UpdateMessageRow(1, {"08.12.2025", "Neue Steuersätze ab Januar", "m2", "https://www.kalvorn.de/", 4, false});
+  // The message's picture, as the server would provide it, from a local file.
+  const QString picture = QDir(temp).filePath(QStringLiteral("hinweis.png"));
+  WidgetArt("mess_sun").scaled(48, 48, Qt::KeepAspectRatio, Qt::SmoothTransformation).save(picture);
+  qvn::ShowMessagePage(window, temp.toStdString(), Look().uiFont.toStdString(), "Neue Steuersätze ab Januar",
+                       "<p><img src=\"" + picture.toStdString() + "\" width=48 height=48 align=left>Ab Januar gelten neue Steuersätze. Das Update für die Buchhaltung bringt sie mit.</p>"
+                       "<p>Weitere Informationen finden Sie unter <a href=\"https://www.kalvorn.de/\">www.kalvorn.de</a>.</p>");
+  window.SetButtonEnabled(qvn::Button::DelMessage, true);
+  window.SetButtonEnabled(qvn::Button::MoreInfo, true);
+  QApplication::processEvents();
+  Save(window, QStringLiteral("main_messages"));
+  qvn::OptionsControls options;
+  options.atStartup = false;
+  options.timeText = "07:45";
+  options.onScreen = false;
+  options.emailText = "anna.berger@example.org";
+  window.ShowOptions(options);
+  page(qvn::kPageOptions, "Optionen");
+  Save(window, QStringLiteral("main_options"));
+  window.ShowStatus("Update 1 von 2 wird heruntergeladen...");
+  window.ResetGauge();
+  window.SetProgress(62, 100);
+  page(qvn::kPageProgress, "Produktupdates");
+  Save(window, QStringLiteral("main_progress"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -450,12 +533,13 @@ int main(int argc, char** argv) {
   GrabModal(detail, QStringLiteral("detail_without_link"), [&] {
     (void)detail.ShowUpdateDetail({"KALVORN® Kasse 7", "0000A0F1", "", "", "Installationsdatum: 12.12.2026 21:40"});
   });
-  QDir(temp).removeRecursively();
 
   ButtonSheet(true);
   ButtonSheet(false);
   WidgetSheet();
   StartPage();
   ProgressPage();
+  MainWindowPages(temp);
+  QDir(temp).removeRecursively();
   return g_failures == 0 ? 0 : 1;
 }
