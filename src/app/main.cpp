@@ -32,6 +32,7 @@
 #include "support/UrlMonDownload.h"
 #include "support/WebFetch.h"
 #include "support/ZipExtractor.h"
+#include "ui/ShownReport.h"
 #include "ui/TfMain.h"
 #include "ui/widgets/SharedLook.h"
 
@@ -59,6 +60,7 @@ int RunWindow(ClientSession& session, ui::TfMain& window, RunMode mode, ForwardH
     window.raise();
     window.activateWindow();
   };
+  if (ui::ShownReportRequested()) ui::ReportWhenShown(window);
   if (RunMainWindowSetup(session, mode) == SetupOutcome::HandOver) RunInteractiveSetup(session);
   int result = 0;
   if (!session.endRequested) {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -35,6 +36,8 @@ constexpr std::size_t kHexLineWidth = 76;
 constexpr std::size_t kMaxKeyDepth = 512;
 // Largest hive file read; a longer one counts as unreadable.
 constexpr uint64_t kMaxHiveBytes = kMaxStateFileBytes;
+// Largest hive whose parsed keys are kept for the next read.
+constexpr std::size_t kMaxCachedHiveBytes = 4 << 20;
 
 // ------------------------------------------------------------------ locking
 
@@ -399,10 +402,52 @@ fs::path LockFileOf(const fs::path& hive) { return fs::path(hive.string() + ".lo
   return ::rename(hive.c_str(), target.c_str()) == 0;
 }
 
+// ------------------------------------------------------------------ parse cache
+
+// Programs read the hive many times in a row (a value of one product after
+// another). Reading the file is cheap, parsing it is not: a parsed hive is
+// kept with the text it was parsed from and used again while the file holds
+// exactly that text, so a save by any process is always seen.
+class ParsedHives {
+ public:
+  std::shared_ptr<const Key> Find(const fs::path& hive, const std::string& content) {
+    std::lock_guard lock(mutex_);
+    for (const Entry& e : entries_) {
+      if (e.hive == hive && e.content == content) return e.root;
+    }
+    return nullptr;
+  }
+
+  void Keep(const fs::path& hive, std::string content, std::shared_ptr<const Key> root) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(entries_, [&](const Entry& e) { return e.hive == hive; });
+    if (entries_.size() >= kKept) entries_.erase(entries_.begin());
+    entries_.push_back(Entry{hive, std::move(content), std::move(root)});
+  }
+
+ private:
+  static constexpr std::size_t kKept = 4;  // hives of different folders kept at once
+  struct Entry {
+    fs::path hive;
+    std::string content;
+    std::shared_ptr<const Key> root;
+  };
+  std::mutex mutex_;
+  std::vector<Entry> entries_;  // the most recently kept last
+};
+
+ParsedHives& Parsed() {
+  static ParsedHives cache;
+  return cache;
+}
+
+// ------------------------------------------------------------------ load and save
+
 enum class LoadState { Ok, Corrupt, Failed };
 
-LoadState LoadHive(const fs::path& hive, Key& root) {
-  root = Key{};
+// The hive's keys; called under the hive lock. A missing hive is empty.
+LoadState LoadHive(const fs::path& hive, std::shared_ptr<const Key>& root) {
+  root = std::make_shared<const Key>();
   std::string content;
   switch (ReadWholeFile(hive, content, kMaxHiveBytes)) {
     case ReadStatus::Missing:
@@ -412,15 +457,21 @@ LoadState LoadHive(const fs::path& hive, Key& root) {
     case ReadStatus::Ok:
       break;
   }
-  if (HiveParser(content).Parse(root)) return LoadState::Ok;
-  root = Key{};
-  return LoadState::Corrupt;
+  if (auto kept = Parsed().Find(hive, content)) {
+    root = std::move(kept);
+    return LoadState::Ok;
+  }
+  auto parsed = std::make_shared<Key>();
+  if (!HiveParser(content).Parse(*parsed)) return LoadState::Corrupt;
+  if (content.size() <= kMaxCachedHiveBytes) Parsed().Keep(hive, std::move(content), parsed);
+  root = std::move(parsed);
+  return LoadState::Ok;
 }
 
 // The hive as it stands now, read under a shared lock. A corrupt hive is moved
 // aside under the exclusive lock; an unreadable one reads as empty.
-Key Snapshot(const fs::path& folder, const fs::path& hive) {
-  Key root;
+std::shared_ptr<const Key> Snapshot(const fs::path& folder, const fs::path& hive) {
+  std::shared_ptr<const Key> root = std::make_shared<const Key>();
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return root;
   {
@@ -442,8 +493,8 @@ bool Modify(const fs::path& folder, const fs::path& hive, const std::function<Ch
   if (!fs::is_directory(folder, ec)) return false;
   HiveLock lock(LockFileOf(hive), true);
   if (!lock.locked()) return false;
-  Key root;
-  switch (LoadHive(hive, root)) {
+  std::shared_ptr<const Key> current;
+  switch (LoadHive(hive, current)) {
     case LoadState::Failed:
       return false;  // never replace a hive that could not be read
     case LoadState::Corrupt:
@@ -454,15 +505,22 @@ bool Modify(const fs::path& folder, const fs::path& hive, const std::function<Ch
     case LoadState::Ok:
       break;
   }
+  Key root = *current;
   switch (edit(root)) {
     case Change::Refused:
       return false;
     case Change::None:
       return true;
     case Change::Done:
-      return ReplaceFileAtomically(hive, Serialize(root), 0600);
+      break;
   }
-  return false;
+  std::string content = Serialize(root);
+  if (!ReplaceFileAtomically(hive, content, 0600)) return false;
+  // The next read finds what was just saved without parsing it again.
+  if (content.size() <= kMaxCachedHiveBytes) {
+    Parsed().Keep(hive, std::move(content), std::make_shared<const Key>(std::move(root)));
+  }
+  return true;
 }
 
 }  // namespace
@@ -488,8 +546,7 @@ std::filesystem::path Registry::HiveFile() const { return folder_ / kHiveName; }
 bool Registry::KeyExists(std::string_view key) const {
   const auto names = SplitKeyPath(key);
   if (!names) return false;
-  const Key root = Snapshot(folder_, HiveFile());
-  return Find(root, *names) != nullptr;
+  return Find(*Snapshot(folder_, HiveFile()), *names) != nullptr;
 }
 
 bool Registry::CreateKey(std::string_view key) {
@@ -517,8 +574,8 @@ bool Registry::DeleteKey(std::string_view key) {
 std::optional<RegValue> Registry::ReadValue(std::string_view key, std::string_view name) const {
   const auto names = SplitKeyPath(key);
   if (!names) return std::nullopt;
-  Key root = Snapshot(folder_, HiveFile());
-  const Key* found = Find(root, *names);
+  const auto root = Snapshot(folder_, HiveFile());
+  const Key* found = Find(*root, *names);
   if (found == nullptr) return std::nullopt;
   for (const RegValue& value : found->values) {
     if (SameName(value.name, name)) return value;
@@ -601,8 +658,8 @@ std::vector<std::string> Registry::SubKeyNames(std::string_view key) const {
   std::vector<std::string> result;
   const auto names = SplitKeyPath(key);
   if (!names) return result;
-  const Key root = Snapshot(folder_, HiveFile());
-  if (const Key* found = Find(root, *names)) {
+  const auto root = Snapshot(folder_, HiveFile());
+  if (const Key* found = Find(*root, *names)) {
     for (const auto& [lower, child] : found->children) result.push_back(child.name);
   }
   return result;
@@ -612,8 +669,8 @@ std::vector<std::string> Registry::ValueNames(std::string_view key) const {
   std::vector<std::string> result;
   const auto names = SplitKeyPath(key);
   if (!names) return result;
-  const Key root = Snapshot(folder_, HiveFile());
-  if (const Key* found = Find(root, *names)) {
+  const auto root = Snapshot(folder_, HiveFile());
+  if (const Key* found = Find(*root, *names)) {
     for (const RegValue& value : found->values) result.push_back(value.name);
   }
   return result;

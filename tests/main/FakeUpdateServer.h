@@ -66,6 +66,10 @@ class FakeUpdateServer {
       }
       res.set_content(it->second, "application/octet-stream");
     });
+    // Header and body go out in separate writes: without this, Nagle's
+    // algorithm and the client's delayed ACK hold each answer on a reused
+    // connection for ~40 ms.
+    server_.set_tcp_nodelay(true);
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     for (int i = 0; i < 5000 && !server_.is_running(); ++i) {

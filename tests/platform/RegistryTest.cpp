@@ -298,6 +298,24 @@ TEST_F(RegistryTest, TwoObjectsOnOneFolderSeeEachOthersWrites) {
   EXPECT_FALSE(registry_.KeyExists("K"));
 }
 
+// Reads may reuse what they parsed before, but never past a change of the
+// file: here one rewritten in place, at once, with the same length (same
+// inode, same size, very likely the same time stamps).
+TEST_F(RegistryTest, AHiveEditedInPlaceIsReadAnew) {
+  ASSERT_TRUE(registry_.WriteDWord("K", "v", 1));
+  ASSERT_EQ(registry_.ReadDWord("K", "v"), 1u);
+  std::string text = ReadFile(registry_.HiveFile());
+  const auto at = text.find("dword:00000001");
+  ASSERT_NE(at, std::string::npos);
+  text[at + 13] = '2';
+  {
+    std::fstream out(registry_.HiveFile(), std::ios::binary | std::ios::in | std::ios::out);
+    out << text;
+  }
+  EXPECT_EQ(registry_.ReadDWord("K", "v"), 2u);
+  EXPECT_EQ(Registry(registry_.Folder()).ReadDWord("K", "v"), 2u);
+}
+
 TEST_F(RegistryTest, ConcurrentWritersLoseNothing) {
   constexpr int kWriters = 3;
   constexpr int kValues = 20;
