@@ -119,14 +119,21 @@ struct Key {
     }
     return nullptr;
   }
-  void Put(const RegValue& value) {
-    if (RegValue* existing = Value(value.name)) {
-      const std::string keptName = existing->name;
-      *existing = value;
-      existing->name = keptName;
-    } else {
+  // False when the key already held exactly this value.
+  bool Put(const RegValue& value) {
+    RegValue* existing = Value(value.name);
+    if (existing == nullptr) {
       values.push_back(value);
+      return true;
     }
+    if (existing->type == value.type && existing->text == value.text && existing->data == value.data &&
+        existing->dword == value.dword) {
+      return false;
+    }
+    const std::string keptName = existing->name;
+    *existing = value;
+    existing->name = keptName;
+    return true;
   }
 };
 
@@ -606,9 +613,10 @@ bool Registry::WriteValue(std::string_view key, const RegValue& value) {
   const auto names = SplitKeyPath(key);
   if (!names || HasLineBreakOrNul(value.name)) return false;
   if (value.type == RegType::Text && value.text.find('\0') != std::string::npos) return false;
+  // A value written again as it stands leaves the file alone: programs
+  // record their paths at every start.
   return Modify(folder_, HiveFile(), [&](Key& root) {
-    Ensure(root, *names).Put(value);
-    return Change::Done;
+    return Ensure(root, *names).Put(value) ? Change::Done : Change::None;
   });
 }
 

@@ -1,5 +1,7 @@
 #include "support/Autostart.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <system_error>
 
@@ -46,6 +48,13 @@ std::string PlainValue(std::string_view text) {
 // Writes the entry file (readable by the desktop session, as such entries
 // are), making its folder first.
 bool WriteReplacing(const std::filesystem::path& file, const std::string& text) {
+  // Every start sets the entry again: an entry that stands as it should is left alone.
+  std::string current;
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && (st.st_mode & 07777) == 0644 &&
+      ReadWholeFile(file, current, text.size() + 1) == ReadStatus::Ok && current == text) {
+    return true;
+  }
   std::error_code error;
   std::filesystem::create_directories(file.parent_path(), error);
   return ReplaceFileAtomically(file, text, 0644);

@@ -362,6 +362,22 @@ TEST_F(RegistryTest, AWriteReplacesTheHiveWholeAndLeavesNoTemporaryFile) {
             (std::vector<std::string>{"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
 }
 
+// Programs record their paths at every start: a value written again as it
+// stands leaves the file alone; any difference (also of the type) replaces it.
+TEST_F(RegistryTest, AValueWrittenAgainUnchangedLeavesTheHiveAlone) {
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(registry_.HiveFile().c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  ASSERT_TRUE(registry_.WriteText("K", "v", "same"));
+  const auto first = inode();
+  ASSERT_TRUE(registry_.WriteText("k", "V", "same"));
+  EXPECT_EQ(inode(), first);
+  ASSERT_TRUE(registry_.WriteBinary("K", "v", {'s', 'a', 'm', 'e'}));
+  EXPECT_NE(inode(), first);
+  EXPECT_EQ(registry_.ReadBinary("K", "v"), (std::vector<uint8_t>{'s', 'a', 'm', 'e'}));
+}
+
 TEST_F(RegistryTest, ReadsCreateNothing) {
   EXPECT_FALSE(registry_.ReadText("A", "v"));
   EXPECT_TRUE(registry_.ValueNames("A").empty());

@@ -1,6 +1,7 @@
 #include "support/Autostart.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -33,6 +34,31 @@ TEST(Autostart, RunValueAndAutostartEntryComeAndGoTogether) {
   EXPECT_FALSE(std::filesystem::exists(entry));
   EXPECT_TRUE(SetRunEntry(registry, autostart, kName, program, false));  // already gone
   EXPECT_TRUE(std::filesystem::is_empty(autostart));                     // no temporary file left
+}
+
+// Every start sets the entry again: an entry that stands as it should keeps
+// its file; one that differs (text or permissions) is written anew.
+TEST(Autostart, AnEntryThatStandsAsItShouldIsLeftAlone) {
+  ScratchFolder folder;
+  platform::Registry registry(folder / "registry");
+  const std::filesystem::path autostart = folder / "config/autostart";
+  const auto entry = autostart / "kalvorn-update-services.desktop";
+  const std::filesystem::path program = "/opt/KALVORN/qvntask";
+  const auto inode = [&] {
+    struct stat st {};
+    return ::stat(entry.c_str(), &st) == 0 ? st.st_ino : 0;
+  };
+  ASSERT_TRUE(SetRunEntry(registry, autostart, kName, program, true));
+  const auto first = inode();
+  ASSERT_TRUE(SetRunEntry(registry, autostart, kName, program, true));
+  EXPECT_EQ(inode(), first);
+  std::filesystem::permissions(entry, std::filesystem::perms::owner_read);
+  ASSERT_TRUE(SetRunEntry(registry, autostart, kName, program, true));
+  EXPECT_NE(inode(), first);
+  const auto second = inode();
+  ASSERT_TRUE(SetRunEntry(registry, autostart, kName, "/opt/KALVORN/other", true));
+  EXPECT_NE(inode(), second);
+  EXPECT_NE(Slurp(entry).find("Exec=\"/opt/KALVORN/other\"\n"), std::string::npos) << Slurp(entry);
 }
 
 TEST(Autostart, ExecQuotesWhatTheShellOrTheLauncherWouldInterpret) {
