@@ -291,7 +291,9 @@ FileCrcResult FileCrcReader::OfOpened(const char* path) {
   // blocking the open; the type of what was opened decides.
   const UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
-    return {errno == ENOENT ? FileCrcStatus::Missing : FileCrcStatus::CannotOpen, 0};
+    // Gone since it was listed or looked at, also with the folder it was in.
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    return {missing ? FileCrcStatus::Missing : FileCrcStatus::CannotOpen, 0};
   }
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {FileCrcStatus::CannotOpen, 0};
