@@ -1,9 +1,9 @@
 // Extraction of a large deflated module package, plain and AES-256, and of an
 // AES-256 package of half random, half zero data (7z -mx=1: the zero half
 // inflates fast, so the member's CRC weighs more), against `7z x` of the same
-// file in the same run. Prints the time ratio (target: within
-// 1.2 of 7z) and the peak memory of both on a large and a small package (target:
-// independent of the package size).
+// file in the same run. Prints the time ratio (targets: within 1.2 of 7z; the
+// half-zero package at most 1.0) and the peak memory of both on a large and a
+// small package (target: independent of the package size).
 //   bench_extract [PACKAGE_MIB]     default 256
 #include <fcntl.h>
 #include <spawn.h>
@@ -223,7 +223,8 @@ int main(int argc, char** argv) {
               " 7z x %.1f MiB / %.1f MiB\n",
               oursBigRss / 1024.0, fs::file_size(work / "aes.upd") / 1048576.0, oursSmall.maxRssKiB / 1024.0,
               fs::file_size(work / "small.upd") / 1048576.0, sevenBigRss / 1024.0, sevenSmall.maxRssKiB / 1024.0);
-  std::printf("targets: ratio <= 1.20; qvn peak memory independent of the package size\n");
+  std::printf("targets: ratio <= 1.20, AES-256 half zero <= 1.00; qvn peak memory independent of the"
+              " package size\n");
   fs::remove_all(work);
   return 0;
 }

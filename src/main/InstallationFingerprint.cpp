@@ -19,11 +19,20 @@ bool IsProgramFile(const std::string& path) {
 }  // namespace
 
 uint64_t InstallationFingerprintSum(const std::filesystem::path& folder) {
-  const std::vector<std::string> files = ListFiles(folder.string(), "*.*");
+  const std::vector<ListedFile> files = ListFilesTyped(folder.string(), "*.*");
+  // One reader for all files: one buffer, and no second look at the type of
+  // a file that the listing already gave as a regular file.
+  FileCrcReader reader;
   uint64_t sum = 0;
   // The last listed file never counts, whatever its type.
   for (std::size_t i = 0; i + 1 < files.size(); ++i) {
-    if (IsProgramFile(files[i])) sum += FileCrcValue(files[i]);
+    const ListedFile& file = files[i];
+    if (!IsProgramFile(file.path)) continue;
+    const FileCrcResult crc = file.regular ? reader.OfListedRegularFile(file.path)
+                                           : reader.Of(std::filesystem::path(file.path));
+    // As FileCrcValue: a file that exists but cannot be opened is raised.
+    if (crc.status == FileCrcStatus::CannotOpen) throw ECrcOpenError(file.path);
+    sum += crc.value;
   }
   return sum;
 }

@@ -21,7 +21,9 @@ namespace {
 
 constexpr uint32_t kPolynomial = 0xEDB88320u;  // reflected 0x04C11DB7
 constexpr std::size_t kSlices = 8;
-constexpr std::size_t kBlockSize = 64 * 1024;
+// Large enough that a file costs few reads, small enough to stay in the
+// processor's second-level cache between the read and the checksum.
+constexpr std::size_t kBlockSize = 256 * 1024;
 // Below this the 512-bit folding does not pay for its final reduction.
 constexpr std::size_t kWideMinimum = 1024;
 
@@ -266,7 +268,9 @@ std::string CrcText(uint32_t value) {
   return text;
 }
 
-FileCrcResult FileCrc(const std::filesystem::path& path) {
+FileCrcReader::FileCrcReader() : buffer_(std::make_unique_for_overwrite<unsigned char[]>(kBlockSize)) {}
+
+FileCrcResult FileCrcReader::Of(const std::filesystem::path& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
     const bool missing = errno == ENOENT || errno == ENOTDIR;
@@ -275,27 +279,40 @@ FileCrcResult FileCrc(const std::filesystem::path& path) {
   // Only regular files are read: opening a pipe would block, a folder or a
   // device is not a file whose content can be checksummed.
   if (!S_ISREG(st.st_mode)) return {FileCrcStatus::CannotOpen, 0};
-  // O_NONBLOCK keeps a pipe swapped in after the stat from blocking the open.
-  const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  return OfOpened(path.c_str());
+}
+
+FileCrcResult FileCrcReader::OfListedRegularFile(const std::string& path) {
+  return OfOpened(path.c_str());
+}
+
+FileCrcResult FileCrcReader::OfOpened(const char* path) {
+  // O_NONBLOCK keeps a pipe swapped in after the listing or the stat from
+  // blocking the open; the type of what was opened decides.
+  const UniqueFd fd(::open(path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
   if (fd.get() < 0) {
-    return {errno == ENOENT ? FileCrcStatus::Missing : FileCrcStatus::CannotOpen, 0};
+    // Gone since it was listed or looked at, also with the folder it was in.
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    return {missing ? FileCrcStatus::Missing : FileCrcStatus::CannotOpen, 0};
   }
+  struct stat st {};
   if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return {FileCrcStatus::CannotOpen, 0};
   ::posix_fadvise(fd.get(), 0, 0, POSIX_FADV_SEQUENTIAL);
 
-  const auto buffer = std::make_unique_for_overwrite<unsigned char[]>(kBlockSize);
   uint32_t r = kCrcInitialRegister;
   for (;;) {
-    const ssize_t n = ::read(fd.get(), buffer.get(), kBlockSize);
+    const ssize_t n = ::read(fd.get(), buffer_.get(), kBlockSize);
     if (n == 0) break;
     if (n < 0) {
       if (errno == EINTR || errno == EAGAIN) continue;
       return {FileCrcStatus::ReadError, 0};  // the CRC of no data
     }
-    CrcUpdate(buffer.get(), static_cast<std::size_t>(n), r);
+    CrcUpdate(buffer_.get(), static_cast<std::size_t>(n), r);
   }
   return {FileCrcStatus::Ok, ~r};
 }
+
+FileCrcResult FileCrc(const std::filesystem::path& path) { return FileCrcReader().Of(path); }
 
 ECrcOpenError::ECrcOpenError(const std::filesystem::path& path)
     : std::runtime_error("cannot open " + path.string() + " for reading"), path_(path) {}

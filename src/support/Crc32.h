@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -53,6 +54,27 @@ struct FileCrcResult {
 
 // The CRC-32 of the whole file at path, with what happened.
 [[nodiscard]] FileCrcResult FileCrc(const std::filesystem::path& path);
+
+// Checksums file after file through one block buffer that it keeps, for
+// callers that read many files in a row.
+class FileCrcReader {
+ public:
+  FileCrcReader();
+  FileCrcReader(const FileCrcReader&) = delete;
+  FileCrcReader& operator=(const FileCrcReader&) = delete;
+
+  // The same as FileCrc(path).
+  [[nodiscard]] FileCrcResult Of(const std::filesystem::path& path);
+  // The same for a file that a folder listing has just given as a regular
+  // file (not a link): the look at its type before opening is left out, the
+  // open file's type is checked all the same.
+  [[nodiscard]] FileCrcResult OfListedRegularFile(const std::string& path);
+
+ private:
+  FileCrcResult OfOpened(const char* path);
+
+  std::unique_ptr<unsigned char[]> buffer_;
+};
 
 // Raised by FileCrcValue and FileCrcText when something exists at the path but
 // cannot be opened for reading, so that the caller (the installer) can report

@@ -197,8 +197,8 @@ bool CreateProbeFile(std::string_view path, bool deleteAfterwards) {
 
 void ClearReadOnly(std::string_view path) { AddOwnerRights(std::string(path), S_IWUSR); }
 
-std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask) {
-  std::vector<std::string> out;
+std::vector<ListedFile> ListFilesTyped(std::string_view folder, std::string_view mask) {
+  std::vector<ListedFile> out;
   const std::string dirPath = StripTrailingBackslashes(folder);
   const std::string base = folder.empty() ? std::string() : IncludeSingleBackslash(folder);
   const std::string pattern = mask.empty() ? std::string("*") : std::string(mask);
@@ -206,9 +206,25 @@ std::vector<std::string> ListFiles(std::string_view folder, std::string_view mas
   if (!dir) return out;
   while (const dirent* e = ::readdir(dir.get())) {
     if (IsDotOrDotDot(e->d_name) || !MaskMatches(pattern, e->d_name)) continue;
-    const std::string path = base + e->d_name;
-    if (!IsRealDirectory(path)) out.push_back(path);
+    ListedFile file{base + e->d_name, e->d_type == DT_REG};
+    if (e->d_type == DT_UNKNOWN) {
+      // An entry that vanished meanwhile is listed as a file, not a regular one.
+      struct stat st{};
+      if (::fstatat(::dirfd(dir.get()), e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (S_ISDIR(st.st_mode)) continue;
+        file.regular = S_ISREG(st.st_mode);
+      }
+    } else if (e->d_type == DT_DIR) {
+      continue;
+    }
+    out.push_back(std::move(file));
   }
+  return out;
+}
+
+std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask) {
+  std::vector<std::string> out;
+  for (ListedFile& file : ListFilesTyped(folder, mask)) out.push_back(std::move(file.path));
   return out;
 }
 

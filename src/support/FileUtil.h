@@ -31,6 +31,16 @@ void ClearReadOnly(std::string_view path);
 // "*" and "*.*" match every name, "name.*" also matches "name"; "*" and "?"
 // are wildcards, letters compare without regard to case. Hidden files count.
 std::vector<std::string> ListFiles(std::string_view folder, std::string_view mask);
+// One entry of ListFilesTyped.
+struct ListedFile {
+  std::string path;      // folder + "/" + name, as ListFiles gives it
+  bool regular = false;  // a regular file when listed (a link is not one)
+};
+// ListFiles with the type of each entry. The type comes with the folder
+// listing; only where the file system does not give it there is the entry
+// looked up (without following a link), so listing a folder of many files
+// costs no call per file.
+std::vector<ListedFile> ListFilesTyped(std::string_view folder, std::string_view mask);
 // folderAndMask is folder + "/" + mask. Appends the matching files of the
 // folder, then those of every sub-folder, depth first.
 void ListFilesRecursive(std::string_view folderAndMask, std::vector<std::string>& list);

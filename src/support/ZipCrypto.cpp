@@ -50,8 +50,10 @@ struct AesDecryptor::State {
   uint64_t counterHigh = 0;
   unsigned char keystream[16] = {};
   size_t keystreamUsed = 16;  // bytes of `keystream` already consumed
-  std::vector<unsigned char> counters;
-  std::vector<unsigned char> stream;
+  // Counter blocks, encrypted in place into keystream; a span small enough to
+  // stay in the first-level cache between the cipher and the XOR.
+  static constexpr size_t kStreamSpan = 16 * 1024;
+  alignas(64) unsigned char stream[kStreamSpan];
 
   ~State() {
     EVP_MAC_CTX_free(macContext);
@@ -88,9 +90,17 @@ struct AesDecryptor::State {
 
 namespace {
 
-// data ^= stream, eight bytes at a time.
+// data ^= stream, 64 bytes at a time where it can.
 void XorInto(unsigned char* data, const unsigned char* stream, size_t length) {
+  using Lane = uint64_t __attribute__((vector_size(16)));
   size_t i = 0;
+  for (; i + 64 <= length; i += 64) {
+    Lane a[4], b[4];
+    std::memcpy(a, data + i, 64);
+    std::memcpy(b, stream + i, 64);
+    for (int k = 0; k < 4; ++k) a[k] ^= b[k];
+    std::memcpy(data + i, a, 64);
+  }
   for (; i + 8 <= length; i += 8) {
     uint64_t a, b;
     std::memcpy(&a, data + i, 8);
@@ -165,22 +175,23 @@ bool AesDecryptor::State::ApplyKeystream(unsigned char* data, size_t length) {
     *data++ ^= keystream[keystreamUsed++];
     --length;
   }
-  const size_t blocks = (length + 15) / 16;
-  if (blocks == 0) return true;
-  counters.resize(blocks * 16);
-  stream.resize(blocks * 16);
-  NextCounters(counters.data(), blocks);
-  int produced = 0;
-  if (EVP_EncryptUpdate(cipher, stream.data(), &produced, counters.data(),
-                        static_cast<int>(blocks * 16)) != 1 ||
-      produced != static_cast<int>(blocks * 16)) {
-    return false;
-  }
-  XorInto(data, stream.data(), length);
-  const size_t rest = blocks * 16 - length;  // unused keystream of the last block
-  if (rest > 0) {
-    std::memcpy(keystream, &stream[blocks * 16 - 16], 16);
-    keystreamUsed = 16 - rest;
+  while (length > 0) {
+    const size_t span = std::min(length, kStreamSpan);
+    const size_t blocks = (span + 15) / 16;
+    NextCounters(stream, blocks);
+    int produced = 0;
+    if (EVP_EncryptUpdate(cipher, stream, &produced, stream, static_cast<int>(blocks * 16)) != 1 ||
+        produced != static_cast<int>(blocks * 16)) {
+      return false;
+    }
+    XorInto(data, stream, span);
+    const size_t rest = blocks * 16 - span;  // unused keystream of the last block
+    if (rest > 0) {
+      std::memcpy(keystream, &stream[blocks * 16 - 16], 16);
+      keystreamUsed = 16 - rest;
+    }
+    data += span;
+    length -= span;
   }
   return true;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // Streaming decoders for member data: stored (copied) and deflated (zlib's raw
 // inflate). Input arrives in blocks; output leaves through a sink in blocks of
-// at most 32 KiB, so memory does not depend on the member's size.
+// at most kZipBlockSize bytes, so memory does not depend on the member's size.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -27,7 +27,9 @@ class ZipDecoder {
                                const ZipSink& sink) = 0;
 };
 
-inline constexpr size_t kZipBlockSize = 32 * 1024;
+// Large blocks keep the calls per byte (reads, decryption, checksums, writes)
+// few; fixed, so memory stays the same whatever the member's size.
+inline constexpr size_t kZipBlockSize = 256 * 1024;
 
 // Method 0 (stored) and 8 (deflate); nullptr for any other method.
 std::unique_ptr<ZipDecoder> MakeZipDecoder(uint16_t method);

@@ -41,8 +41,26 @@ ZipTempFile::~ZipTempFile() {
   if (!committed_ && !name_.empty() && folder_.IsOpen()) ::unlinkat(folder_.Fd(), name_.c_str(), 0);
 }
 
+namespace {
+
+// How much written data gathers before its disk write is started.
+constexpr uint64_t kWriteBackSpan = uint64_t{8} << 20;
+
+}  // namespace
+
 bool ZipTempFile::Write(const unsigned char* data, size_t length) {
-  return WriteAll(fd_.get(), std::string_view(reinterpret_cast<const char*>(data), length));
+  if (!WriteAll(fd_.get(), std::string_view(reinterpret_cast<const char*>(data), length))) {
+    return false;
+  }
+  written_ += length;
+  if (written_ - writeBackAt_ >= kWriteBackSpan) {
+    // Only starts the write; a file system that cannot do it leaves all the
+    // work to the flush on commit, which is what counts.
+    (void)::sync_file_range(fd_.get(), static_cast<off_t>(writeBackAt_),
+                            static_cast<off_t>(written_ - writeBackAt_), SYNC_FILE_RANGE_WRITE);
+    writeBackAt_ = written_;
+  }
+  return true;
 }
 
 void ZipTempFile::SetModeAndTime(mode_t mode, std::optional<int64_t> modTime) {

@@ -53,6 +53,10 @@ class ZipTempFile {
   ZipTempFile& operator=(const ZipTempFile&) = delete;
 
   bool IsOpen() const { return fd_.valid(); }
+  // Appends the bytes. Every few megabytes written, the disk write of what
+  // came before is started (without waiting for it), so that the flush on
+  // commit finds little left to do: the disk works while the rest of the
+  // member is decoded.
   [[nodiscard]] bool Write(const unsigned char* data, size_t length);
   // Permission bits and modification time (seconds since 1970), applied before
   // the rename.
@@ -66,6 +70,8 @@ class ZipTempFile {
   std::string name_;
   UniqueFd fd_;
   bool committed_ = false;
+  uint64_t written_ = 0;      // bytes written so far
+  uint64_t writeBackAt_ = 0;  // start of the bytes whose disk write has not been started
 };
 
 }  // namespace qvn

@@ -100,10 +100,33 @@ TEST(Crc32, TextIsEightUpperCaseDigits) {
 }
 
 TEST_F(Crc32Test, LargeFileAcrossBlockBoundariesMatchesZlib) {
-  const std::string bytes = RandomBytes(3 * 64 * 1024 + 12345, 2);
+  const std::string bytes = RandomBytes(3 * 256 * 1024 + 12345, 2);
   const FileCrcResult result = FileCrc(Write("big.bin", bytes));
   EXPECT_EQ(result.status, FileCrcStatus::Ok);
   EXPECT_EQ(result.value, ZlibCrc(bytes));
+}
+
+// One reader through files of every kind in a row: each result is that of
+// FileCrc, whatever came before (a larger file, a failure). A file listed as
+// regular but swapped for a pipe before it is read is still refused.
+TEST_F(Crc32Test, ReaderGivesFileCrcForFileAfterFile) {
+  const fs::path big = Write("big.dll", RandomBytes(600 * 1024 + 7, 3));
+  const fs::path small = Write("small.exe", "123456789");
+  const fs::path empty = Write("empty.exe", "");
+  const fs::path swapped = Write("swapped.dll", "data");
+  fs::remove(swapped);
+  ASSERT_EQ(::mkfifo(swapped.c_str(), 0644), 0);
+  const std::vector<fs::path> paths = {big, dir_ / "absent.dll", small, dir_, empty, swapped, big};
+  FileCrcReader reader;
+  for (const fs::path& path : paths) {
+    const FileCrcResult expected = FileCrc(path);
+    for (const FileCrcResult got : {reader.Of(path), reader.OfListedRegularFile(path.string())}) {
+      EXPECT_EQ(got.status, expected.status) << path;
+      EXPECT_EQ(got.value, expected.value) << path;
+    }
+  }
+  EXPECT_EQ(reader.OfListedRegularFile(small.string()).value, 0xCBF43926u);
+  EXPECT_EQ(reader.OfListedRegularFile(swapped.string()).status, FileCrcStatus::CannotOpen);
 }
 
 TEST_F(Crc32Test, MissingFileGivesZeroWithoutError) {

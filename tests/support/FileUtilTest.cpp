@@ -108,6 +108,31 @@ INSTANTIATE_TEST_SUITE_P(
         std::make_pair("?.upd", std::vector<std::string>{"c.upd"}),
         std::make_pair("*.none", std::vector<std::string>{})));
 
+// The typed listing gives what ListFiles gives, in the same order, and calls
+// only regular files regular: not a link (even to a regular file), a pipe or a
+// link to a folder.
+TEST(FileUtil, ListFilesTypedTellsRegularFilesApart) {
+  test::ScratchFolder dir;
+  dir.Write("a.exe", "x");
+  dir.Write("b.dll", "y");
+  dir.Mkdir("sub.dll");
+  fs::create_symlink(dir / "a.exe", dir / "link.dll");
+  fs::create_directory_symlink(dir / "sub.dll", dir / "folderlink");
+  ASSERT_EQ(::mkfifo((dir / "pipe.exe").c_str(), 0644), 0);
+
+  const std::vector<ListedFile> typed = ListFilesTyped(dir.path(), "*.*");
+  const std::vector<std::string> plain = ListFiles(dir.path(), "*.*");
+  ASSERT_EQ(typed.size(), plain.size());
+  std::vector<std::string> regular;
+  for (std::size_t i = 0; i < typed.size(); ++i) {
+    EXPECT_EQ(typed[i].path, plain[i]);
+    if (typed[i].regular) regular.push_back(typed[i].path);
+  }
+  EXPECT_EQ(Sorted(plain), Sorted({dir / "a.exe", dir / "b.dll", dir / "folderlink", dir / "link.dll",
+                                   dir / "pipe.exe"}));
+  EXPECT_EQ(Sorted(regular), Sorted({dir / "a.exe", dir / "b.dll"}));
+}
+
 TEST(FileUtil, ListFilesOfAMissingFolderIsEmpty) {
   test::ScratchFolder dir;
   EXPECT_TRUE(ListFiles(dir / "missing", "*.*").empty());

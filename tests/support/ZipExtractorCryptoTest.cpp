@@ -7,7 +7,7 @@ namespace qvn::ziptest {
 namespace {
 
 TEST_F(ZipFolderTest, AesDecryptionDoesNotDependOnChunkSizes) {
-  const std::string plain = SampleContent(5000, 21);
+  const std::string plain = SampleContent(50000, 21);
   AddSource("m.bin", plain);
   const fs::path zip = root_ / "aes128.upd";
   ASSERT_TRUE(Pack("7z a -tzip -mm=Copy -mem=AES128 -p%P %Z %F", zip, {"m.bin"}));
@@ -20,7 +20,7 @@ TEST_F(ZipFolderTest, AesDecryptionDoesNotDependOnChunkSizes) {
   ASSERT_EQ(payload, plain.size());
   const auto* code = reinterpret_cast<const unsigned char*>(bytes.data() + data + header + payload);
 
-  for (size_t chunk : {size_t{1}, size_t{7}, size_t{16}, size_t{33}, size_t{4096}, payload}) {
+  for (size_t chunk : {size_t{1}, size_t{7}, size_t{16}, size_t{33}, size_t{4096}, size_t{20000}, payload}) {
     SCOPED_TRACE(chunk);
     AesDecryptor aes;
     ASSERT_TRUE(aes.Init(kPassword, 1, salt, salt + 8));

@@ -43,7 +43,7 @@ std::vector<Peer> EncryptedPeers() {
 std::string PeerName(const ::testing::TestParamInfo<Peer>& info) { return info.param.name; }
 
 TEST_P(ZipPeers, ExtractsEveryMemberUnderItsBareNameWithTimeAndMode) {
-  const std::string module = SampleContent(150 * 1024, 7);
+  const std::string module = SampleContent(700 * 1024, 7);
   AddSource("bin/sub/module.bin", module, fs::perms(0754));
   AddSource("notes.txt", "Version 2\r\n", fs::perms(0444));
   AddSource("empty.dat", "");

@@ -41,7 +41,7 @@ inline void WriteAll(const fs::path& path, const std::string& bytes) {
 }
 
 // Deterministic content: runs of text and of noise, so deflate has work to do
-// and the data spans several 32 KiB blocks.
+// and large data spans several of the extractor's blocks.
 inline std::string SampleContent(size_t size, uint32_t seed) {
   std::string out;
   out.reserve(size);
