@@ -1,7 +1,7 @@
-// 1,000 WebGetText calls of an 8-byte file over loopback (a fresh connection
-// per request, as every fetch opens its own handle) against the same 1,000
-// requests through one reused libcurl handle. Shows what a fresh connection
-// per request costs.
+// 1,000 WebGetText calls of an 8-byte file over loopback (each call a fetch of
+// its own, through the run's connection cache) against the same 1,000
+// requests through one reused libcurl handle. Shows what a single fetch costs
+// beyond the request itself.
 #include <httplib.h>
 
 #include <chrono>
@@ -69,7 +69,7 @@ int main() {
     return 1;
   }
   std::printf("bench_webgettext: %d requests of an 8-byte file over loopback\n", kCalls);
-  std::printf("  WebGetText, fresh connection each: %.3f s  %6.1f us/request\n", fresh,
+  std::printf("  WebGetText, one fetch each:        %.3f s  %6.1f us/request\n", fresh,
               fresh * 1e6 / kCalls);
   std::printf("  one reused libcurl handle:         %.3f s  %6.1f us/request\n", reused,
               reused * 1e6 / kCalls);
