@@ -93,7 +93,12 @@ FetchBatch::Outcome FetchBatch::Wait(std::size_t id, std::string& body) {
     int active = 0;
     (void)curl_multi_perform(multi_.get(), &active);
     Collect();
-    if (fetch.phase == Fetch::Phase::Ended) break;
+    if (fetch.phase == Fetch::Phase::Ended) {
+      // The freed places go to the next fetches at once, and their requests
+      // go out, so the server works while the caller uses this one.
+      if (Fill()) (void)curl_multi_perform(multi_.get(), &active);
+      break;
+    }
     Pump(pump_);
     (void)curl_multi_poll(multi_.get(), nullptr, 0, kPollMilliseconds, nullptr);
   }
@@ -108,13 +113,16 @@ FetchBatch::Outcome FetchBatch::Wait(std::size_t id, std::string& body) {
   return fetch.outcome;
 }
 
-void FetchBatch::Fill() {
+bool FetchBatch::Fill() {
+  bool started = false;
   while (running_.size() < width_ && !(soon_.empty() && later_.empty())) {
     auto& queue = soon_.empty() ? later_ : soon_;
     const std::size_t id = queue.front();
     queue.pop_front();
     Begin(id);
+    started = true;
   }
+  return started;
 }
 
 void FetchBatch::Begin(std::size_t id) {

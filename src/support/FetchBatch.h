@@ -56,7 +56,8 @@ class FetchBatch {
  private:
   struct Fetch;
 
-  void Fill();
+  // Starts queued fetches while places are free; true when it started one.
+  bool Fill();
   void Begin(std::size_t id);
   void Collect();
   void End(Fetch& fetch, CURLcode code);
