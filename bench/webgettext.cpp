@@ -1,9 +1,10 @@
-// 1,000 WebGetText calls of an 8-byte file over loopback (a fresh connection
-// per request, as every fetch opens its own handle) against the same 1,000
-// requests through one reused libcurl handle. Shows what a fresh connection
-// per request costs.
+// 1,000 WebGetText calls of an 8-byte file over loopback (each call a fetch of
+// its own, through the run's connection cache) against the same 1,000
+// requests through one reused libcurl handle. Shows what a single fetch costs
+// beyond the request itself.
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -16,6 +17,7 @@
 namespace {
 
 constexpr int kCalls = 1000;
+constexpr int kRounds = 5;
 constexpr const char* kBody = "ABCD1234";  // a layout.dat
 
 class StringSink : public qvn::DownloadSink {
@@ -32,7 +34,7 @@ class StringSink : public qvn::DownloadSink {
 int main() {
   qvn::CurlGlobal curl;
   httplib::Server server;
-  server.set_keep_alive_max_count(kCalls + 1);
+  server.set_keep_alive_max_count(kCalls * (kRounds + 1));
   server.set_tcp_nodelay(true);  // answers go out at once on a kept connection
   server.Get("/layout.dat", [](const httplib::Request&, httplib::Response& res) {
     res.set_content(kBody, "application/octet-stream");
@@ -47,20 +49,34 @@ int main() {
   int failures = 0;
 
   const qvn::WebFetch fetch(options);
-  auto start = Clock::now();
-  for (int i = 0; i < kCalls; ++i) {
-    std::string body;
-    if (!fetch.WebGetText(url, body) || body != kBody) ++failures;
-  }
-  const double fresh = std::chrono::duration<double>(Clock::now() - start).count();
-
+  auto fetches = [&](int calls) {
+    for (int i = 0; i < calls; ++i) {
+      std::string body;
+      if (!fetch.WebGetText(url, body) || body != kBody) ++failures;
+    }
+  };
   qvn::HttpSession session(options);
-  start = Clock::now();
-  for (int i = 0; i < kCalls; ++i) {
-    StringSink sink;
-    if (session.Get(url, sink) != qvn::TransferStatus::Complete || sink.text != kBody) ++failures;
+  auto reusedGets = [&](int calls) {
+    for (int i = 0; i < calls; ++i) {
+      StringSink sink;
+      if (session.Get(url, sink) != qvn::TransferStatus::Complete || sink.text != kBody) ++failures;
+    }
+  };
+  auto seconds = [](auto&& run) {
+    const auto start = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+
+  // Both warmed once (connection set-up, first allocations), then measured in
+  // alternating rounds; the best round of each counts.
+  fetches(kCalls / 10);
+  reusedGets(kCalls / 10);
+  double fresh = 1e300, reused = 1e300;
+  for (int round = 0; round < kRounds; ++round) {
+    fresh = std::min(fresh, seconds([&] { fetches(kCalls); }));
+    reused = std::min(reused, seconds([&] { reusedGets(kCalls); }));
   }
-  const double reused = std::chrono::duration<double>(Clock::now() - start).count();
 
   server.stop();
   loop.join();
@@ -68,8 +84,8 @@ int main() {
     std::fprintf(stderr, "bench_webgettext: %d requests failed\n", failures);
     return 1;
   }
-  std::printf("bench_webgettext: %d requests of an 8-byte file over loopback\n", kCalls);
-  std::printf("  WebGetText, fresh connection each: %.3f s  %6.1f us/request\n", fresh,
+  std::printf("bench_webgettext: %d requests of an 8-byte file over loopback (best of %d)\n", kCalls, kRounds);
+  std::printf("  WebGetText, one fetch each:        %.3f s  %6.1f us/request\n", fresh,
               fresh * 1e6 / kCalls);
   std::printf("  one reused libcurl handle:         %.3f s  %6.1f us/request\n", reused,
               reused * 1e6 / kCalls);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "main/CatalogFetches.h"
 #include "main/ClientSession.h"
 #include "main/History.h"
 #include "main/InstallationFingerprint.h"
@@ -16,8 +17,6 @@
 #include "support/NumberText.h"
 #include "base/TextCodec.h"
 #include "support/TextUtil.h"
-#include "support/MetadataFetch.h"
-#include "support/WebFetch.h"
 
 namespace qvn {
 
@@ -40,6 +39,65 @@ bool InstallationChanged(const ClientSession& session, const std::string& applic
   } catch (const ECrcOpenError&) {
     return true;  // a program file that cannot be read is no proof of an unchanged installation
   }
+}
+
+// The loop over the installed products: counts the available updates, lists
+// them and caches their descriptions. True when a description could not be
+// fetched or stored (the loop then stopped there).
+//
+// The files come from CatalogFetches, several at a time; each step takes its
+// file where it would have fetched it, so the steps run as they would with one
+// fetch after the other. A cancel request ends the loop like a failed
+// description, without the message. The fetches still running end with the loop.
+bool ListAvailableUpdates(ClientSession& session) {
+  ClientUi& ui = session.ui;
+  const bool interactive = !session.backgroundMode;
+  ui.ClearCancelRequest();
+  CatalogFetches fetches(session);
+  bool error = false;
+  bool cancelled = false;
+  for (std::size_t index = 0; index < session.installedProducts.size(); ++index) {
+    if (ui.CancelRequested()) break;
+    const std::string& applicationId = session.installedProducts[index];
+    std::string layout;
+    const CatalogFetches::Result got = fetches.Layout(index, layout);
+    if (got == CatalogFetches::Result::Cancelled) break;
+    if (got != CatalogFetches::Result::Fetched) continue;
+    if (layout.size() != 8) continue;
+    // The update ID names the update's cache folder: one that could lead
+    // outside it is no usable update information.
+    const std::string updateId = Cp1252ToUtf8(layout);
+    if (!IsSafeLocalName(updateId)) continue;
+
+    bool available = session.core.ReadString(applicationId, setting::kUpdateID, "") != updateId;
+    if (!available) available = InstallationChanged(session, applicationId);
+    if (!available) continue;
+
+    ++session.updateCount;
+    if (!interactive && !session.settings.preDownload) continue;
+
+    (void)EnsureDirectory(UpdateCacheFolder(session, applicationId, updateId));
+    const std::string iniPath = UpdateIniPath(session, applicationId, updateId);
+    std::error_code ec;
+    if (!std::filesystem::exists(iniPath, ec)) {
+      const CatalogFetches::Result description = fetches.Description(index, updateId, iniPath);
+      cancelled = description == CatalogFetches::Result::Cancelled;
+      if (description == CatalogFetches::Result::Failed) error = true;
+      // A description that could not be stored in the cache (folder not
+      // writable, disk full) counts as not fetched: without it the update
+      // would be listed without its texts and later recorded as installed
+      // with none of its modules.
+      if (!error && !cancelled && !std::filesystem::is_regular_file(iniPath, ec)) error = true;
+    }
+    if (cancelled || error) break;
+    session.updates.push_back(ReadUpdateEntry(IniFile::Load(iniPath), applicationId, updateId,
+                                              session.languageCode, session.locale));
+    if (interactive) {
+      ui.ShowUpdateRows(session.updates);
+      lvUpdatesChange(session);
+    }
+  }
+  return error;
 }
 
 int CheckedRows(const ClientSession& session) {
@@ -97,49 +155,7 @@ void RefreshUpdateCatalog(ClientSession& session) {
     ui.SetButtonEnabled(Button::Install, false);
   }
 
-  bool error = false;
-  for (const std::string& applicationId : session.installedProducts) {
-    const std::string folder = ProductServerFolder(applicationId);
-    std::string layout;
-    if (!FetchMetadataText(session.web, session.metadataTrust, session.places.serverUrl,
-                           folder + "/layout.dat", layout)) {
-      continue;
-    }
-    if (layout.size() != 8) continue;
-    // The update ID names the update's cache folder: one that could lead
-    // outside it is no usable update information.
-    const std::string updateId = Cp1252ToUtf8(layout);
-    if (!IsSafeLocalName(updateId)) continue;
-
-    bool available = session.core.ReadString(applicationId, setting::kUpdateID, "") != updateId;
-    if (!available) available = InstallationChanged(session, applicationId);
-    if (!available) continue;
-
-    ++session.updateCount;
-    if (!interactive && !session.settings.preDownload) continue;
-
-    (void)EnsureDirectory(UpdateCacheFolder(session, applicationId, updateId));
-    const std::string iniPath = UpdateIniPath(session, applicationId, updateId);
-    std::error_code ec;
-    if (!std::filesystem::exists(iniPath, ec)) {
-      if (!FetchMetadataToFile(session.web, session.metadataTrust, session.places.serverUrl,
-                               folder + "/" + updateId + "_update.ini", iniPath)) {
-        error = true;
-      }
-      // A description that could not be stored in the cache (folder not
-      // writable, disk full) counts as not fetched: without it the update
-      // would be listed without its texts and later recorded as installed
-      // with none of its modules.
-      if (!error && !std::filesystem::is_regular_file(iniPath, ec)) error = true;
-    }
-    if (error) break;
-    session.updates.push_back(ReadUpdateEntry(IniFile::Load(iniPath), applicationId, updateId,
-                                              session.languageCode, session.locale));
-    if (interactive) {
-      ui.ShowUpdateRows(session.updates);
-      lvUpdatesChange(session);
-    }
-  }
+  const bool error = ListAvailableUpdates(session);
 
   if (interactive) {
     if (error) ui.ShowMessageBox(std::string(kServerErrorText));

@@ -48,4 +48,9 @@ bool ReplacingFileSink::Commit() {
   return true;
 }
 
+bool ReplaceFileContent(const std::filesystem::path& target, std::string_view bytes) {
+  ReplacingFileSink file(target);
+  return file.Ok() && file.Add(bytes.data(), bytes.size()) && file.Commit();
+}
+
 }  // namespace qvn

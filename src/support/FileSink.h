@@ -3,6 +3,7 @@
 // it in place with one rename, so the target is never seen half written.
 #include <cstdint>
 #include <filesystem>
+#include <string_view>
 
 #include "support/HttpSession.h"
 #include "base/PosixFile.h"
@@ -33,5 +34,9 @@ class ReplacingFileSink : public DownloadSink {
   bool committed_ = false;
   std::uint64_t written_ = 0;
 };
+
+// Replaces the file at target with bytes through a ReplacingFileSink; false
+// when it cannot be written (the earlier file then stays).
+[[nodiscard]] bool ReplaceFileContent(const std::filesystem::path& target, std::string_view bytes);
 
 }  // namespace qvn

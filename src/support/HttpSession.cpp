@@ -1,177 +1,22 @@
 #include "support/HttpSession.h"
 
-#include <algorithm>
-#include <chrono>
-#include <exception>
-
-#include "support/CurlProxy.h"
-#include "support/UrlEncode.h"
+#include "support/HttpTransfer.h"
 
 namespace qvn {
 
-namespace {
-
-// Bytes libcurl hands over per write: large enough for full loopback speed,
-// small enough that a fetch lets the window process events often.
-constexpr long kReceiveBuffer = 128 * 1024;
-
-// The system's certificate authorities, one file each (hashed names).
-constexpr const char* kSystemCaFolder = "/etc/ssl/certs";
-
-using Clock = std::chrono::steady_clock;
-
-struct TransferState {
-  DownloadSink* sink = nullptr;
-  CURL* handle = nullptr;
-  const ProxyRoute* route = nullptr;
-  Clock::duration stallLimit{};
-  Clock::time_point lastArrival = Clock::now();
-  std::uint64_t lastReceived = 0;
-  bool stalled = false;
-  const ProgressCheck* progress = nullptr;
-  std::uint64_t maxBytes = UINT64_MAX;
-  std::uint64_t received = 0;
-  bool sinkStopped = false;
-  bool cancelled = false;
-  std::exception_ptr error;
-};
-
-// Returns the bytes taken; anything short of len makes libcurl stop the transfer.
-size_t WriteBody(char* data, size_t size, size_t count, void* user) {
-  auto* state = static_cast<TransferState*>(user);
-  const size_t len = size * count;
-  // The proxy's error page is never content.
-  if (IsProxyRefusal(state->handle, *state->route)) return len;
-  if (len > state->maxBytes - state->received) return 0;
-  try {
-    if (!state->sink->Add(data, len)) {
-      state->sinkStopped = true;
-      return 0;
-    }
-  } catch (...) {
-    state->error = std::current_exception();
-    return 0;
-  }
-  state->received += len;
-  return len;
-}
-
-// Called often while bytes arrive and about once a second while none do.
-// Returns non-zero to abort: on a stall or when the progress check cancels.
-int ReportProgress(void* user, curl_off_t downloadTotal, curl_off_t downloaded, curl_off_t,
-                   curl_off_t) {
-  auto* state = static_cast<TransferState*>(user);
-  const auto now = static_cast<std::uint64_t>(std::max<curl_off_t>(downloaded, 0));
-  const Clock::time_point time = Clock::now();
-  if (now != state->lastReceived) {
-    state->lastReceived = now;
-    state->lastArrival = time;
-  } else if (time - state->lastArrival > state->stallLimit) {
-    state->stalled = true;
-    return 1;
-  }
-  if (!*state->progress) return 0;
-  try {
-    const auto total = static_cast<std::uint64_t>(std::max<curl_off_t>(downloadTotal, 0));
-    if (!(*state->progress)(now, total)) {
-      state->cancelled = true;
-      return 1;
-    }
-  } catch (...) {
-    state->error = std::current_exception();
-    return 1;
-  }
-  return 0;
-}
-
-// Collects the results of curl_easy_setopt: one failure fails the transfer.
-class Setter {
- public:
-  explicit Setter(CURL* handle) : handle_(handle) {}
-  template <typename T>
-  Setter& operator()(CURLoption option, T value) {
-    if (curl_easy_setopt(handle_, option, value) != CURLE_OK) ok_ = false;
-    return *this;
-  }
-  bool Ok() const { return ok_; }
-
- private:
-  CURL* handle_;
-  bool ok_ = true;
-};
-
-}  // namespace
-
 HttpSession::HttpSession(const TransportOptions& options)
-    : options_(options), handle_(NewCurlEasy()) {}
+    : options_(options), handle_(ConnectionCache::Take(options.connections)) {}
 
 TransferStatus HttpSession::Get(std::string_view url, DownloadSink& sink,
                                 const ProgressCheck& progress, std::uint64_t maxBytes) {
   if (!handle_) return TransferStatus::Failed;
-  CURL* h = handle_.get();
-  const ProxyResolver& proxies = options_.proxies ? *options_.proxies : ProxyResolver::EnvironmentOnly();
-  const std::string address = NormalizeUrl(url);
-  ProxyRoute route = proxies.RouteFor(address);
-  TransferState state;
-  state.sink = &sink;
-  state.handle = h;
-  state.route = &route;
-  state.progress = &progress;
-  state.maxBytes = maxBytes;
-  state.stallLimit = options_.stallTimeout;
-
-  // Always from the server, never from a cache on the way.
-  curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-  if (headers != nullptr) headers = curl_slist_append(headers, "Pragma: no-cache");
-  const CurlSlist headerList(headers);
-  if (!headerList) return TransferStatus::Failed;
-  // The list dies with this call: the reused handle keeps no pointer to it.
-  struct HeaderRelease {
-    CURL* handle;
-    ~HeaderRelease() {
-      (void)curl_easy_setopt(handle, CURLOPT_HTTPHEADER, static_cast<curl_slist*>(nullptr));
-    }
-  } const release{h};
-
-  Setter set(h);
-  set(CURLOPT_URL, address.c_str())(CURLOPT_HTTPGET, 1L)(CURLOPT_NOSIGNAL, 1L)
-     (CURLOPT_PROTOCOLS_STR, "http,https")(CURLOPT_REDIR_PROTOCOLS_STR, "http,https")
-     (CURLOPT_FOLLOWLOCATION, 1L)(CURLOPT_MAXREDIRS, options_.maxRedirects)
-     (CURLOPT_USERAGENT, options_.userAgent.c_str())(CURLOPT_HTTPHEADER, headerList.get())
-     (CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options_.connectTimeout.count()))
-     (CURLOPT_BUFFERSIZE, kReceiveBuffer)
-     (CURLOPT_WRITEFUNCTION, &WriteBody)(CURLOPT_WRITEDATA, static_cast<void*>(&state));
-  if (maxBytes < static_cast<std::uint64_t>(INT64_MAX)) {
-    set(CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-  } else {
-    set(CURLOPT_MAXFILESIZE_LARGE, curl_off_t{0});
-  }
-  set(CURLOPT_XFERINFOFUNCTION, &ReportProgress)(CURLOPT_XFERINFODATA, static_cast<void*>(&state))
-     (CURLOPT_NOPROGRESS, 0L);
-  if (!options_.caFile.empty()) {
-    set(CURLOPT_CAINFO, options_.caFile.c_str());
-  } else if (!options_.extraCaFile.empty()) {
-    // The extra file takes the place of the bundle; the system's authorities
-    // stay trusted through their folder.
-    set(CURLOPT_CAINFO, options_.extraCaFile.c_str())(CURLOPT_CAPATH, kSystemCaFolder);
-  }
-  if (!set.Ok() || !ApplyProxyRoute(h, route)) return TransferStatus::Failed;
-
-  CURLcode code = curl_easy_perform(h);
-  if (state.error) std::rethrow_exception(state.error);
-  // The refusal's pages were not passed on: the sink is still untouched.
-  while (PrepareRetry(h, code, route)) {
-    code = curl_easy_perform(h);
-    if (state.error) std::rethrow_exception(state.error);
-  }
-  if (const auto problem = ProxyProblemAfter(h, code, route)) {
-    proxies.Report(*problem);
-    return TransferStatus::Failed;
-  }
-  if (code == CURLE_OK) return TransferStatus::Complete;
-  if (state.cancelled) return TransferStatus::Cancelled;
-  if (state.sinkStopped) return TransferStatus::SinkStopped;
-  return TransferStatus::Failed;
+  HttpTransfer transfer(options_, url, sink, progress, maxBytes);
+  if (!transfer.Start(handle_.get())) return TransferStatus::Failed;
+  CURLcode code = curl_easy_perform(handle_.get());
+  while (transfer.Retry(code)) code = curl_easy_perform(handle_.get());
+  const TransferStatus status = transfer.Result(code);
+  if (transfer.Problem()) transfer.Proxies().Report(*transfer.Problem());
+  return status;
 }
 
 }  // namespace qvn

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "support/CurlHandle.h"
+#include "support/ConnectionCache.h"
 #include "support/TransportOptions.h"
 
 namespace qvn {
@@ -36,12 +36,14 @@ enum class TransferStatus {
 
 class HttpSession {
  public:
-  // The session keeps a reference to options: they must outlive it.
+  // The session keeps a reference to options: they must outlive it. Its
+  // handle comes from the options' connection cache (one of its own when they
+  // have none) and goes back there when the session ends.
   explicit HttpSession(const TransportOptions& options);
 
   // GETs url into sink. The URL is first made safe for the request line
   // (NormalizeUrl). A session may be used for many requests in turn; it then
-  // reuses its connection. maxBytes caps the body: a longer one fails. An
+  // reuses its connection, and so does every session of the same cache. maxBytes caps the body: a longer one fails. An
   // exception thrown by the sink or the progress check ends the transfer and
   // is passed on to the caller.
   [[nodiscard]] TransferStatus Get(std::string_view url, DownloadSink& sink,
@@ -50,7 +52,7 @@ class HttpSession {
 
  private:
   const TransportOptions& options_;
-  CurlEasy handle_;
+  ConnectionCache::Lease handle_;
 };
 
 }  // namespace qvn

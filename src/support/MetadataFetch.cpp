@@ -103,18 +103,24 @@ bool MetadataTrust::PackageAccepted(std::string_view expectedText,
   return actual && expected && *actual == *expected;
 }
 
+bool AcceptFetchedMetadata(MetadataTrust& trust, std::string_view path, std::string& body,
+                           const std::optional<std::string>& signature) {
+  if (!trust.Signed()) return true;
+  if (!signature || trust.Check(path, body, *signature) != SignatureVerdict::Accepted) {
+    body.clear();
+    return false;
+  }
+  return true;
+}
+
 bool FetchMetadataText(const WebFetch& web, MetadataTrust& trust, std::string_view baseUrl,
                        std::string_view path, std::string& body) {
   const std::string url = std::string(baseUrl) + std::string(path);
   if (!web.WebGetText(url, body)) return false;
   if (!trust.Signed()) return true;
-  std::string signature;
-  if (!web.WebGetText(url + ".sig", signature) ||
-      trust.Check(path, body, signature) != SignatureVerdict::Accepted) {
-    body.clear();
-    return false;
-  }
-  return true;
+  std::optional<std::string> signature(std::in_place);
+  if (!web.WebGetText(url + ".sig", *signature)) signature.reset();
+  return AcceptFetchedMetadata(trust, path, body, signature);
 }
 
 bool FetchMetadataToFile(const WebFetch& web, MetadataTrust& trust, std::string_view baseUrl,
@@ -123,8 +129,7 @@ bool FetchMetadataToFile(const WebFetch& web, MetadataTrust& trust, std::string_
   std::string body;
   if (!FetchMetadataText(web, trust, baseUrl, path, body)) return false;
   try {
-    ReplacingFileSink file(local);
-    if (file.Ok() && file.Add(body.data(), body.size())) (void)file.Commit();
+    (void)ReplaceFileContent(local, body);
   } catch (...) {
     // The result is the fetch's alone.
   }

@@ -61,6 +61,14 @@ class MetadataTrust {
   std::map<std::string, int64_t, std::less<>> lastIssued_;
 };
 
+// Whether a body fetched from path may be taken: always in unsigned mode; in
+// signed mode only with its signature file (nullopt when that fetch failed)
+// accepted by the check. A refused body is cleared. For fetches made apart
+// from FetchMetadataText (several at once), checked in the order they are used.
+[[nodiscard]] bool AcceptFetchedMetadata(MetadataTrust& trust, std::string_view path,
+                                         std::string& body,
+                                         const std::optional<std::string>& signature);
+
 // Fetches baseUrl + path into memory (WebGetText without a limit), checked
 // as described above.
 [[nodiscard]] bool FetchMetadataText(const WebFetch& web, MetadataTrust& trust,

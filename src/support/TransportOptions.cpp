@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "support/ConnectionCache.h"
+
 namespace qvn {
 
 namespace {
@@ -31,6 +33,7 @@ std::string ObtainUserAgentString(const std::vector<std::string>& postPlatformTo
 TransportOptions DefaultTransportOptions(const std::vector<std::string>& postPlatformTokens) {
   TransportOptions options;
   options.userAgent = ObtainUserAgentString(postPlatformTokens);
+  options.connections = std::make_shared<ConnectionCache>();
   if (const char* bundle = std::getenv("QVN_CA_BUNDLE"); bundle != nullptr) options.extraCaFile = bundle;
   return options;
 }

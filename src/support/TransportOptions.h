@@ -11,6 +11,7 @@
 
 namespace qvn {
 
+class ConnectionCache;
 class ProxyResolver;
 
 struct TransportOptions {
@@ -47,6 +48,13 @@ struct TransportOptions {
   // Chooses the proxy of each request and hears of refusals; none: the
   // environment's proxy variables, with nobody told of a refusal.
   std::shared_ptr<const ProxyResolver> proxies;
+  // The open connections every request goes through; copies of the options
+  // share it. None: each fetch component (WebFetch, TUrlMonDownload) makes
+  // one of its own.
+  std::shared_ptr<ConnectionCache> connections;
+  // Fetches of a batch (FetchBatch) that run at once, each on a connection of
+  // its own; 1 fetches one after the other.
+  std::size_t parallelFetches = 6;
 };
 
 // The system's user agent text: a browser-compatible token followed by the
@@ -54,8 +62,9 @@ struct TransportOptions {
 // Read once at program start and kept in the TransportOptions.
 std::string ObtainUserAgentString(const std::vector<std::string>& postPlatformTokens = {});
 
-// Options with the default time-outs and limits, the system's user agent text
-// and the extra certificate authorities named by QVN_CA_BUNDLE.
+// Options with the default time-outs and limits, the system's user agent text,
+// the extra certificate authorities named by QVN_CA_BUNDLE and a connection
+// cache for the run.
 TransportOptions DefaultTransportOptions(const std::vector<std::string>& postPlatformTokens = {});
 
 }  // namespace qvn

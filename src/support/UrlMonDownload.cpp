@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "support/ConnectionCache.h"
 #include "support/FileSink.h"
 #include "support/HttpSession.h"
 #include "support/TransferPace.h"
@@ -17,7 +18,9 @@ std::uint32_t Clamp32(std::uint64_t value) {
 
 }  // namespace
 
-TUrlMonDownload::TUrlMonDownload(TransportOptions options) : options_(std::move(options)) {}
+TUrlMonDownload::TUrlMonDownload(TransportOptions options) : options_(std::move(options)) {
+  if (!options_.connections) options_.connections = std::make_shared<ConnectionCache>();
+}
 
 bool TUrlMonDownload::Download() {
   bool ok = false;

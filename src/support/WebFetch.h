@@ -3,6 +3,9 @@
 // to a file. They serve every server request except module packages. A fetch
 // cannot be cancelled; between blocks it lets the window process pending
 // events through the pump hook. No function throws: any failure gives false.
+// Every fetch goes through the options' connection cache (the component makes
+// one when the options bring none), so fetches from the same server reuse
+// their connection. FetchBatch runs several such fetches at once.
 #include <filesystem>
 #include <string>
 #include <string_view>

@@ -133,7 +133,8 @@ TEST_P(FailedDescriptionTest, StopsTheLoopWithAMessage) {
 
   EXPECT_EQ(session->updateCount, 1);  // counted before the fetch failed
   EXPECT_TRUE(session->updates.empty());
-  EXPECT_EQ(CountRequests("000000000002/layout.dat"), 0);  // later products not looked at
+  // Later products are not looked at: whatever was fetched for them ahead is dropped.
+  EXPECT_FALSE(fs::exists(fs::path(session->cacheDir) / kApp2));
   ASSERT_EQ(ui.messageBoxes.size(), 1u);
   EXPECT_EQ(ui.messageBoxes[0],
             "Beim Kontaktieren des Update-Servers ist ein Fehler aufgetreten. Bitte wiederholen Sie "

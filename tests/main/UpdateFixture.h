@@ -14,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,12 @@ namespace fs = std::filesystem;
 class TestUi : public RecordingClientUi {
  public:
   std::atomic<bool> externalCancel{false};
+  // Runs after each change of the update list, with its rows.
+  std::function<void(const std::vector<UpdateEntry>& rows)> onRows;
+  void ShowUpdateRows(const std::vector<UpdateEntry>& rows) override {
+    RecordingClientUi::ShowUpdateRows(rows);
+    if (onRows) onRows(rows);
+  }
   bool CancelRequested() override { return RecordingClientUi::CancelRequested() || externalCancel; }
   void ClearCancelRequest() override {
     RecordingClientUi::ClearCancelRequest();
@@ -117,6 +124,11 @@ class UpdateFixture : public ::testing::Test {
   }
 
   void TearDown() override {
+    // The transports keep their connections to the server open; they go
+    // first, so that the server need not wait for them to time out.
+    session.reset();
+    umd.reset();
+    web.reset();
     server.Stop();
     std::error_code ec;
     fs::remove_all(root, ec);
@@ -221,6 +233,10 @@ class UpdateFixture : public ::testing::Test {
   // the one whose body stalls after its first block and requests the cancel.
   std::set<std::string> brokenPaths;
   std::string stallingPath;
+  // Paths answered only once the server is released, and answers the server
+  // holds back for a while (so that they arrive out of order).
+  std::set<std::string> heldPaths;
+  std::map<std::string, std::chrono::milliseconds> answerDelays;
 
  private:
   void Serve(const httplib::Request& req, httplib::Response& res) {
@@ -232,6 +248,10 @@ class UpdateFixture : public ::testing::Test {
         for (const auto& [key, value] : req.params) line += key + "=" + value;
       }
       requests.push_back(line);
+    }
+    if (heldPaths.count(req.path)) server.WaitForRelease(std::chrono::seconds(30));
+    if (const auto delay = answerDelays.find(req.path); delay != answerDelays.end()) {
+      std::this_thread::sleep_for(delay->second);
     }
     if (req.path == "/ok.php") {
       res.set_content("ok", "text/plain");
