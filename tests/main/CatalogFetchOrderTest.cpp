@@ -77,7 +77,9 @@ class CatalogFetchOrderTest : public UpdateFixture,
       if (kind == 'n') continue;
       PublishLayout(app, UpdateOf(n));
       PublishIni(app, UpdateOf(n), IniText(n, "Produkt " + std::to_string(n)));  // server's copy
-      if (kind == 'i') ASSERT_TRUE(core->WriteString(app, setting::kUpdateID, UpdateOf(n)));
+      if (kind == 'i') {
+        ASSERT_TRUE(core->WriteString(app, setting::kUpdateID, UpdateOf(n)));
+      }
       if (kind == 'x') brokenPaths.insert(folder + UpdateOf(n) + "_update.ini");
       if (kind == 'c') {
         WriteAll(CacheFolder(app, UpdateOf(n)) / "update.ini", IniBytes(n, Title(c, n)));
