@@ -25,25 +25,18 @@ class CurlGlobal {
 // Initialises libcurl once per process (thread-safe); true when it succeeded.
 [[nodiscard]] bool EnsureCurlGlobal();
 
-struct CurlEasyDeleter {
-  void operator()(CURL* handle) const { curl_easy_cleanup(handle); }
+// Frees a libcurl object with its own clean-up function.
+template <auto Cleanup>
+struct CurlDeleter {
+  template <typename T>
+  void operator()(T* object) const {
+    (void)Cleanup(object);
+  }
 };
-using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
-
-struct CurlSlistDeleter {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-using CurlSlist = std::unique_ptr<curl_slist, CurlSlistDeleter>;
-
-struct CurlShareDeleter {
-  void operator()(CURLSH* share) const { curl_share_cleanup(share); }
-};
-using CurlShare = std::unique_ptr<CURLSH, CurlShareDeleter>;
-
-struct CurlMultiDeleter {
-  void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
-};
-using CurlMulti = std::unique_ptr<CURLM, CurlMultiDeleter>;
+using CurlEasy = std::unique_ptr<CURL, CurlDeleter<curl_easy_cleanup>>;
+using CurlSlist = std::unique_ptr<curl_slist, CurlDeleter<curl_slist_free_all>>;
+using CurlShare = std::unique_ptr<CURLSH, CurlDeleter<curl_share_cleanup>>;
+using CurlMulti = std::unique_ptr<CURLM, CurlDeleter<curl_multi_cleanup>>;
 
 // A new easy handle (libcurl initialised first); null when none can be made.
 [[nodiscard]] CurlEasy NewCurlEasy();

@@ -15,11 +15,17 @@ using test::Slurp;
 
 constexpr std::string_view kName = "KALVORN Update Services";
 
-TEST(Autostart, RunValueAndAutostartEntryComeAndGoTogether) {
+// A registry and an autostart folder of their own.
+struct AutostartPlaces {
   ScratchFolder folder;
-  platform::Registry registry(folder / "registry");
+  platform::Registry registry{folder / "registry"};
   const std::filesystem::path autostart = folder / "config/autostart";
-  const auto entry = autostart / "kalvorn-update-services.desktop";
+  const std::filesystem::path entry = autostart / "kalvorn-update-services.desktop";
+};
+
+TEST(Autostart, RunValueAndAutostartEntryComeAndGoTogether) {
+  AutostartPlaces places;
+  auto& [folder, registry, autostart, entry] = places;
   const std::filesystem::path program = "/opt/KALVORN/Update Services/qvntask";
 
   ASSERT_TRUE(SetRunEntry(registry, autostart, kName, program, true));
@@ -39,10 +45,8 @@ TEST(Autostart, RunValueAndAutostartEntryComeAndGoTogether) {
 // Every start sets the entry again: an entry that stands as it should keeps
 // its file; one that differs (text or permissions) is written anew.
 TEST(Autostart, AnEntryThatStandsAsItShouldIsLeftAlone) {
-  ScratchFolder folder;
-  platform::Registry registry(folder / "registry");
-  const std::filesystem::path autostart = folder / "config/autostart";
-  const auto entry = autostart / "kalvorn-update-services.desktop";
+  AutostartPlaces places;
+  auto& [folder, registry, autostart, entry] = places;
   const std::filesystem::path program = "/opt/KALVORN/qvntask";
   const auto inode = [&] {
     struct stat st {};
