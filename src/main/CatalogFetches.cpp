@@ -77,13 +77,7 @@ CatalogFetches::Result CatalogFetches::Description(std::size_t index, const std:
   }
   std::string body;
   const Result result = Take(pair, path, body);
-  if (result == Result::Fetched) {
-    try {
-      (void)ReplaceFileContent(iniPath, body);
-    } catch (...) {
-      // As with a fetch to a file: the result is the fetch's alone.
-    }
-  }
+  if (result == Result::Fetched) StoreFetchedFile(iniPath, body);
   return result;
 }
 

@@ -53,4 +53,12 @@ bool ReplaceFileContent(const std::filesystem::path& target, std::string_view by
   return file.Ok() && file.Add(bytes.data(), bytes.size()) && file.Commit();
 }
 
+void StoreFetchedFile(const std::filesystem::path& target, std::string_view bytes) noexcept {
+  try {
+    (void)ReplaceFileContent(target, bytes);
+  } catch (...) {
+    // Out of memory for the temporary name: nothing stored, as when the write fails.
+  }
+}
+
 }  // namespace qvn

@@ -39,4 +39,8 @@ class ReplacingFileSink : public DownloadSink {
 // when it cannot be written (the earlier file then stays).
 [[nodiscard]] bool ReplaceFileContent(const std::filesystem::path& target, std::string_view bytes);
 
+// Stores a fetched file at target. The fetch's result stays its own: a file
+// that could not be stored is noticed by whoever looks for it on disk.
+void StoreFetchedFile(const std::filesystem::path& target, std::string_view bytes) noexcept;
+
 }  // namespace qvn

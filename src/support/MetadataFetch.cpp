@@ -128,11 +128,7 @@ bool FetchMetadataToFile(const WebFetch& web, MetadataTrust& trust, std::string_
   if (!trust.Signed()) return web.WebGetToFile(std::string(baseUrl) + std::string(path), local);
   std::string body;
   if (!FetchMetadataText(web, trust, baseUrl, path, body)) return false;
-  try {
-    (void)ReplaceFileContent(local, body);
-  } catch (...) {
-    // The result is the fetch's alone.
-  }
+  StoreFetchedFile(local, body);
   return true;
 }
 

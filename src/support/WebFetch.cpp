@@ -41,11 +41,7 @@ bool WebFetch::WebUrlReachable(std::string_view url) const {
 bool WebFetch::WebGetToFile(std::string_view url, const std::filesystem::path& path) const {
   std::string body;
   if (!WebGetText(url, body, -1)) return false;
-  try {
-    (void)ReplaceFileContent(path, body);
-  } catch (...) {
-    // The result is the fetch's alone.
-  }
+  StoreFetchedFile(path, body);
   return true;
 }
 
