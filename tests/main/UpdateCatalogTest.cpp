@@ -104,6 +104,16 @@ TEST_F(UpdateCatalogTest, MissingLayoutFileMeansNoUpdate) {
   EXPECT_EQ(ui.CounterValue(Counter::SelectedUpdates), 0);
 }
 
+// A cancel request left over from a cancelled installation belongs to that
+// run: the next refresh lists the updates all the same.
+TEST_F(UpdateCatalogTest, ACancelLeftFromAnEarlierRunEmptiesNoList) {
+  PrepareProduct1();
+  ui.cancel = true;
+  RefreshUpdateCatalog(*session);
+  EXPECT_EQ(session->updates.size(), 1u);
+  EXPECT_EQ(ui.CounterValue(Counter::NewUpdates), 1);
+}
+
 TEST_F(UpdateCatalogTest, CachedDescriptionIsUsedAgain) {
   PrepareProduct1();
   RefreshUpdateCatalog(*session);
