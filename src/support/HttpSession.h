@@ -43,9 +43,10 @@ class HttpSession {
 
   // GETs url into sink. The URL is first made safe for the request line
   // (NormalizeUrl). A session may be used for many requests in turn; it then
-  // reuses its connection, and so does every session of the same cache. maxBytes caps the body: a longer one fails. An
-  // exception thrown by the sink or the progress check ends the transfer and
-  // is passed on to the caller.
+  // reuses its connection, and so does every session of the same cache.
+  // maxBytes caps the body: a longer one fails. An exception thrown by the
+  // sink or the progress check ends the transfer and is passed on to the
+  // caller.
   [[nodiscard]] TransferStatus Get(std::string_view url, DownloadSink& sink,
                                    const ProgressCheck& progress = {},
                                    std::uint64_t maxBytes = UINT64_MAX);
