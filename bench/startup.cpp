@@ -109,16 +109,17 @@ bool Publish(qvn::test::FakeUpdateServer& server, const fs::path& root) {
     const std::string id = AppId(i);
     const fs::path folder = root / "products" / id;
     fs::create_directories(folder);
-    if (!registry.WriteText(std::string(qvn::setting::kSettingsKey) + "\\" + id, "InstallPath", folder.string())) return false;
+    const std::string key = std::string(qvn::setting::kSettingsKey) + "\\" + id;
+    if (!registry.WriteText(key, "InstallPath", folder.string())) return false;
     const std::string serverFolder = id.substr(1, id.size() - 2);
     const std::string package(16 * 1024, static_cast<char>('a' + i % 26));
     server.Put(serverFolder + "/layout.dat", "UPD00001");
     server.Put(serverFolder + "/UPD00001_alpha.dll.upd", package);
+    const std::string size = std::to_string(package.size());
     server.Put(serverFolder + "/UPD00001_update.ini",
-               "[Info]\r\nTitle=Produkt " + std::to_string(i) + "\r\nDate=07EA0C06\r\nSizeTotal=" +
-                   std::to_string(package.size()) + "\r\n[BinaryLayout]\r\nalpha.dll=00000000\r\n[FileSize]\r\nalpha.dll=" +
-                   std::to_string(package.size()) + "\r\n[Signature]\r\nalpha.dll=" +
-                   qvn::CrcText(qvn::CrcOfBytes(package)) + "\r\n");
+               "[Info]\r\nTitle=Produkt " + std::to_string(i) + "\r\nDate=07EA0C06\r\nSizeTotal=" + size +
+                   "\r\n[BinaryLayout]\r\nalpha.dll=00000000\r\n[FileSize]\r\nalpha.dll=" + size +
+                   "\r\n[Signature]\r\nalpha.dll=" + qvn::CrcText(qvn::CrcOfBytes(package)) + "\r\n");
   }
   std::string messages;
   for (int i = 0; i < kMessages; ++i) {
@@ -132,7 +133,8 @@ bool Publish(qvn::test::FakeUpdateServer& server, const fs::path& root) {
 size_t Discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 // The bare fetches: every logged request target, in order, over one handle.
-std::optional<Clock::duration> BareFetches(CURL* curl, const std::string& base, const std::vector<std::string>& targets) {
+std::optional<Clock::duration> BareFetches(CURL* curl, const std::string& base,
+                                           const std::vector<std::string>& targets) {
   const Clock::time_point start = Clock::now();
   for (const std::string& target : targets) {
     const std::string url = base + target.substr(1);
