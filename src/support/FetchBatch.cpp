@@ -103,10 +103,7 @@ FetchBatch::Outcome FetchBatch::Wait(std::size_t id, std::string& body) {
     (void)curl_multi_poll(multi_.get(), nullptr, 0, kPollMilliseconds, nullptr);
   }
   fetch.phase = Fetch::Phase::Taken;
-  if (fetch.problem) {
-    const TransportOptions& options = web_.Options();
-    (options.proxies ? *options.proxies : ProxyResolver::EnvironmentOnly()).Report(*fetch.problem);
-  }
+  if (fetch.problem) HttpTransfer::ProxiesOf(web_.Options()).Report(*fetch.problem);
   if (fetch.outcome == Outcome::Fetched) body = std::move(fetch.body);
   fetch.body.clear();
   fetch.body.shrink_to_fit();

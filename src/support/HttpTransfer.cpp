@@ -106,8 +106,8 @@ HttpTransfer::~HttpTransfer() {
   (void)curl_easy_setopt(state_.handle, CURLOPT_NOPROGRESS, 1L);
 }
 
-const ProxyResolver& HttpTransfer::Proxies() const {
-  return options_.proxies ? *options_.proxies : ProxyResolver::EnvironmentOnly();
+const ProxyResolver& HttpTransfer::ProxiesOf(const TransportOptions& options) {
+  return options.proxies ? *options.proxies : ProxyResolver::EnvironmentOnly();
 }
 
 bool HttpTransfer::Start(CURL* h) {

@@ -39,7 +39,8 @@ class HttpTransfer {
   const std::optional<ProxyProblem>& Problem() const { return problem_; }
 
   // The resolver of the options (the environment's when they name none).
-  const ProxyResolver& Proxies() const;
+  static const ProxyResolver& ProxiesOf(const TransportOptions& options);
+  const ProxyResolver& Proxies() const { return ProxiesOf(options_); }
 
   struct State {
     DownloadSink* sink = nullptr;

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <set>
 #include <sstream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "main/ClientSession.h"
